@@ -1,0 +1,383 @@
+#include "Profile.h"
+
+#include "UniqueFd.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+// First byte of a double-byte GBK character; the byte after it is its trail byte.
+bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Case-insensitive for ASCII letters; a trail byte of a double-byte character must match exactly.
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (IsLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
+            if (a[i] != b[i] || a[i + 1] != b[i + 1])
+                return false;
+            ++i;
+            continue;
+        }
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// Position of the first ']' that is not the trail byte of a double-byte character.
+size_t FindCloseBracket(std::string_view s)
+{
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size())
+            ++i;
+        else if (s[i] == ']')
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+enum class TLineKind { Other, Section, Key };
+
+struct TLine {
+    size_t Begin = 0;      // first byte of the line
+    size_t ContentEnd = 0; // first byte of its line end (or of the next line)
+    size_t End = 0;        // first byte after its line end
+    TLineKind Kind = TLineKind::Other;
+    std::string_view Name;  // section or key name, trimmed
+    std::string_view Value; // key lines: the value, trimmed, quotes still on
+};
+
+std::vector<TLine> SplitLines(std::string_view text)
+{
+    std::vector<TLine> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        TLine line;
+        line.Begin = pos;
+        size_t end = pos;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+            ++end;
+        line.ContentEnd = end;
+        if (end < text.size()) {
+            if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+                end += 2;
+            else
+                end += 1;
+        }
+        line.End = end;
+        pos = end;
+
+        const std::string_view content = Trim(text.substr(line.Begin, line.ContentEnd - line.Begin));
+        if (content.empty() || content.front() == ';') {
+            line.Kind = TLineKind::Other;
+        } else if (content.front() == '[' && FindCloseBracket(content) != std::string_view::npos) {
+            line.Kind = TLineKind::Section;
+            line.Name = Trim(content.substr(1, FindCloseBracket(content) - 1));
+        } else {
+            line.Kind = TLineKind::Key;
+            const size_t eq = content.find('=');
+            line.Name = Trim(content.substr(0, eq));
+            if (eq != std::string_view::npos)
+                line.Value = Trim(content.substr(eq + 1));
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The lines [first, last) of the first section called `section`; nullopt when it is missing.
+struct TSectionRange {
+    size_t Header = 0;
+    size_t First = 0;
+    size_t Last = 0;
+};
+
+std::optional<TSectionRange> FindSection(const std::vector<TLine>& lines, std::string_view section)
+{
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].Kind != TLineKind::Section || !SameName(lines[i].Name, section))
+            continue;
+        size_t last = i + 1;
+        while (last < lines.size() && lines[last].Kind != TLineKind::Section)
+            ++last;
+        return TSectionRange{i, i + 1, last};
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> FindKey(const std::vector<TLine>& lines, const TSectionRange& range, std::string_view key)
+{
+    for (size_t i = range.First; i < range.Last; ++i)
+        if (lines[i].Kind == TLineKind::Key && SameName(lines[i].Name, key))
+            return i;
+    return std::nullopt;
+}
+
+std::string_view Unquote(std::string_view value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// Reads the whole file. Sets errno and returns nullopt when it cannot.
+std::optional<std::string> ReadWholeFile(const std::string& fileName)
+{
+    UniqueFd fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
+        return std::nullopt;
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (n == 0)
+            return text;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+std::string_view LineEndOf(std::string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n')
+            return "\n";
+        if (text[i] == '\r')
+            return (i + 1 < text.size() && text[i + 1] == '\n') ? "\r\n" : "\r";
+    }
+    return "\r\n";
+}
+
+std::string EditedText(const std::string& text, std::string_view section, std::string_view key, std::string_view value)
+{
+    const std::vector<TLine> lines = SplitLines(text);
+    const std::string eol(LineEndOf(text));
+    const std::optional<TSectionRange> range = FindSection(lines, section);
+
+    if (!range) {
+        std::string result = text;
+        if (!lines.empty() && lines.back().ContentEnd == lines.back().End)
+            result += eol;
+        result.append("[").append(section).append("]").append(eol);
+        result.append(key).append("=").append(value).append(eol);
+        return result;
+    }
+
+    if (const std::optional<size_t> at = FindKey(lines, *range, key)) {
+        const TLine& line = lines[*at];
+        std::string result = text.substr(0, line.Begin);
+        result.append(line.Name).append("=").append(value);
+        result.append(text, line.ContentEnd, std::string::npos);
+        return result;
+    }
+
+    size_t after = range->Header;
+    for (size_t i = range->First; i < range->Last; ++i)
+        if (lines[i].Kind == TLineKind::Key)
+            after = i;
+    const TLine& line = lines[after];
+    std::string result = text.substr(0, line.End);
+    if (line.ContentEnd == line.End)
+        result += eol; // the last line of the file had no end
+    result.append(key).append("=").append(value).append(eol);
+    result.append(text, line.End, std::string::npos);
+    return result;
+}
+
+bool HasLineBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+
+bool ValidNames(std::string_view section, std::string_view key, std::string_view value)
+{
+    if (section.empty() || key.empty())
+        return false;
+    if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) || HasLineBreakOrNul(value))
+        return false;
+    if (FindCloseBracket(section) != std::string_view::npos)
+        return false;
+    if (key.find('=') != std::string_view::npos || key.front() == '[' || key.front() == ';')
+        return false;
+    return true;
+}
+
+// Fails with errno set.
+bool WriteAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// The file to write: a symbolic link is followed, so the link itself stays a link.
+std::string WriteTarget(const std::string& fileName)
+{
+    struct stat st {};
+    if (::lstat(fileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* resolved = ::realpath(fileName.c_str(), nullptr)) {
+            std::string target(resolved);
+            std::free(resolved);
+            return target;
+        }
+    }
+    return fileName;
+}
+
+// Creates a new, empty temporary file beside `target`; sets errno on failure.
+UniqueFd CreateTempBeside(const std::string& target, std::string& tempName)
+{
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[20];
+        std::snprintf(suffix, sizeof suffix, "%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+        tempName = dir + "." + base + "." + suffix + ".tmp";
+        // 0666 less the umask, as any newly created file gets.
+        UniqueFd fd(::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd || errno != EEXIST)
+            return fd;
+    }
+    return UniqueFd();
+}
+
+bool Fail(int err)
+{
+    SetLastError(ErrorFromErrno(err));
+    return false;
+}
+
+} // namespace
+
+std::string GetPrivateProfileStringA(std::string_view section, std::string_view key,
+                                     std::string_view defaultValue, DWORD size,
+                                     const std::string& fileName)
+{
+    if (size == 0)
+        return std::string();
+    std::string_view result = defaultValue;
+    while (!result.empty() && IsBlank(result.back()))
+        result.remove_suffix(1);
+
+    const std::optional<std::string> text = ReadWholeFile(fileName);
+    if (text) {
+        const std::vector<TLine> lines = SplitLines(*text);
+        const std::optional<TSectionRange> range = FindSection(lines, Trim(section));
+        if (range) {
+            if (const std::optional<size_t> at = FindKey(lines, *range, Trim(key)))
+                result = Unquote(lines[*at].Value);
+        }
+    }
+    result = result.substr(0, result.find('\0'));
+    return std::string(result.substr(0, size - 1));
+}
+
+bool WritePrivateProfileStringA(std::string_view section, std::string_view key,
+                                std::string_view value, const std::string& fileName)
+{
+    section = Trim(section);
+    key = Trim(key);
+    if (!ValidNames(section, key, value)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+
+    const std::string target = WriteTarget(fileName);
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        return Fail(errno);
+    if (exists && S_ISDIR(old.st_mode))
+        return Fail(EISDIR);
+    if (exists && ::access(target.c_str(), W_OK) != 0)
+        return Fail(errno);
+
+    std::string text;
+    if (exists) {
+        std::optional<std::string> current = ReadWholeFile(target);
+        if (!current)
+            return Fail(errno); // never replace a file whose content we could not see
+        text = std::move(*current);
+    }
+
+    const std::string edited = EditedText(text, section, key, value);
+    if (exists && edited == text) {
+        SetLastError(ERROR_SUCCESS);
+        return true;
+    }
+
+    std::string tempName;
+    UniqueFd fd = CreateTempBeside(target, tempName);
+    if (!fd)
+        return Fail(errno);
+    auto abandon = [&](int err) {
+        fd.Reset();
+        ::unlink(tempName.c_str());
+        return Fail(err);
+    };
+    if (exists) {
+        // The owner first: changing it clears set-id bits that the mode then restores. Only
+        // root may give a file away; anyone else keeps the old mode bits at least.
+        if (::fchown(fd.Get(), old.st_uid, old.st_gid) != 0) {
+        }
+        if (::fchmod(fd.Get(), old.st_mode & 07777) != 0)
+            return abandon(errno);
+    }
+    // fsync reports every deferred write error, so closing afterwards has nothing left to say.
+    if (!WriteAll(fd.Get(), edited) || ::fsync(fd.Get()) != 0)
+        return abandon(errno);
+    fd.Reset();
+    if (::rename(tempName.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tempName.c_str());
+        return Fail(err);
+    }
+
+    // Make the rename itself durable. The new file is in place already, so a failure here
+    // is not reported as a failed write.
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    if (UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dirFd)
+        (void)::fsync(dirFd.Get());
+
+    SetLastError(ERROR_SUCCESS);
+    return true;
+}
+
+} // namespace platform
