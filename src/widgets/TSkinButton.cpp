@@ -1,0 +1,15 @@
+#include "TSkinButton.h"
+
+#include "TSkinManager.h"
+
+TSkinButton::TSkinButton(QWidget* parent)
+    : QPushButton(parent)
+{
+    setPalette(TSkinManager::SkinPalette());
+}
+
+TSkinButton::TSkinButton(const QString& caption, QWidget* parent)
+    : TSkinButton(parent)
+{
+    setText(caption);
+}
