@@ -1,0 +1,19 @@
+#pragma once
+// Ending leftover console processes by image name at start-up.
+
+#include "TToolHelpBinding.h"
+
+#include <cstdint>
+#include <string>
+
+// True when the process entry's image name stands for name: its file-name part (after the
+// last '/', '\' or ':', where a '\' that is the second byte of a double-byte character does
+// not count) or, failing that, the whole image name equals name. Only the ASCII letters
+// a to z are folded to capitals; every other byte is compared as it is.
+bool ImageNameMatches(const std::string& image, const std::string& name);
+
+// Ends every process whose image name matches, whoever started it (the match is by name
+// alone). Returns the result of the last termination attempted: non-zero for success, 0 when
+// nothing matched or the last attempt failed. Raises nothing; a snapshot that cannot be taken
+// yields no entries.
+std::int32_t KillProcessByName(const std::string& name, TToolHelpBinding& binding = TToolHelpBinding::Default());

@@ -1,0 +1,94 @@
+#include "ScriptDeployment.h"
+
+#include "platform/Exceptions.h"
+#include "platform/FileOps.h"
+#include "platform/Files.h"
+#include "platform/UniqueFd.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+using platform::EInOutError;
+using platform::InOutErrorFromErrno;
+using platform::UniqueFd;
+
+namespace {
+
+constexpr std::size_t BlockSize = 64 * 1024;
+constexpr unsigned char PackOffset = 35;
+
+[[noreturn]] void RaiseInOut(int err, const std::string& path = {})
+{
+    throw EInOutError(InOutErrorFromErrno(err, path));
+}
+
+void WriteAll(int fd, const unsigned char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            RaiseInOut(errno);
+        }
+        if (n == 0)
+            throw EInOutError(101); // nothing taken: the medium is full
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace
+
+void DecodeFile(const std::string& source, const std::string& destination)
+{
+    UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in)
+        RaiseInOut(errno, source);
+    UniqueFd out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!out)
+        RaiseInOut(errno, destination);
+
+    // Byte-wise in effect, a block at a time in practice.
+    const auto buffer = std::make_unique<unsigned char[]>(BlockSize);
+    for (;;) {
+        const ssize_t n = ::read(in.Get(), buffer.get(), BlockSize);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            RaiseInOut(errno);
+        }
+        if (n == 0)
+            break;
+        for (ssize_t i = 0; i < n; ++i)
+            buffer[i] = static_cast<unsigned char>(buffer[i] - PackOffset);
+        WriteAll(out.Get(), buffer.get(), static_cast<std::size_t>(n));
+    }
+
+    if (const int err = platform::CloseChecked(in))
+        RaiseInOut(err);
+    if (const int err = platform::CloseChecked(out))
+        RaiseInOut(err);
+}
+
+void DeployScripts(const std::string& programDir, const std::string& scriptDir)
+{
+    DecodeFile(programDir + ScriptFiles::PackedCompanion, scriptDir + ScriptFiles::Companion);
+    DecodeFile(programDir + ScriptFiles::PackedBatch, scriptDir + ScriptFiles::Batch);
+}
+
+void RemoveScripts(const std::string& scriptDir)
+{
+    if (!platform::FileExists(scriptDir + ScriptFiles::Batch))
+        return;
+    platform::DeleteFileA(scriptDir + ScriptFiles::Companion);
+    platform::DeleteFileA(scriptDir + ScriptFiles::Batch);
+}
+
+void DeleteScripts(const std::string& scriptDir)
+{
+    platform::DeleteFileA(scriptDir + ScriptFiles::Companion);
+    platform::DeleteFileA(scriptDir + ScriptFiles::Batch);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Unpacking the packed scripts into the script directory, and removing them again.
+// A packed file holds the script byte for byte, each byte plus 35 modulo 256.
+// Directories are passed with their trailing '/'; file names are appended directly.
+
+#include <string>
+
+namespace ScriptFiles {
+inline constexpr const char* PackedCompanion = "OutPut.dll"; // holds XCACLS.vbs
+inline constexpr const char* PackedBatch = "System.dll";     // holds Main.bat
+inline constexpr const char* Companion = "XCACLS.vbs";
+inline constexpr const char* Batch = "Main.bat";
+} // namespace ScriptFiles
+
+// Unpacks source into destination, which is created or emptied first. Every failure raises
+// platform::EInOutError with the code of the system's error ("File not found", "Invalid
+// filename", "File access denied", "Disk full", "I/O error %d"); a destination that was being
+// written keeps the bytes written so far.
+void DecodeFile(const std::string& source, const std::string& destination);
+
+// OutPut.dll -> XCACLS.vbs, then System.dll -> Main.bat. The first failure ends it, so a
+// missing System.dll leaves a fresh XCACLS.vbs and no Main.bat.
+void DeployScripts(const std::string& programDir, const std::string& scriptDir);
+
+// At shut-down: only when Main.bat is there, delete XCACLS.vbs and then Main.bat; outcomes
+// are ignored. An XCACLS.vbs without a Main.bat stays.
+void RemoveScripts(const std::string& scriptDir);
+
+// After an update has stored new packed files: delete XCACLS.vbs and then Main.bat,
+// whichever are there, so that the next item deploys the new ones. Failures are ignored.
+void DeleteScripts(const std::string& scriptDir);

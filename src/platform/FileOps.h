@@ -1,0 +1,23 @@
+#pragma once
+// File helpers for copying code: existence of a directory, a close whose failure is seen,
+// and the I/O error code of a failed file operation.
+
+#include "UniqueFd.h"
+
+#include <string>
+
+namespace platform {
+
+// True when path names an existing directory.
+bool DirectoryExists(const std::string& path);
+
+// Closes the descriptor and reports the outcome: 0, or the errno value of a failed close
+// (a delayed write error shows up here on some file systems). The owner is empty afterwards.
+int CloseChecked(UniqueFd& fd);
+
+// The I/O error code (see InOutErrorMessage) for an errno value of a file operation on path.
+// A missing file in an existing directory is 2, a missing directory on the way is 3,
+// a full disk or an exceeded file size limit is 101 ("Disk full").
+int InOutErrorFromErrno(int err, const std::string& path = {});
+
+} // namespace platform

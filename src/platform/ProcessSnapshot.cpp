@@ -1,0 +1,190 @@
+#include "ProcessSnapshot.h"
+
+#include "UniqueFd.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace platform::kernel32 {
+
+namespace {
+
+class TSnapshot : public THandleObject {
+public:
+    std::vector<PROCESSENTRY32> Entries;
+    std::size_t Next = 0;
+};
+
+struct TDirCloser {
+    void operator()(DIR* dir) const noexcept { ::closedir(dir); }
+};
+
+// Reads a small /proc file whole; nothing when it cannot be opened or read.
+std::optional<std::string> ReadProcFile(const std::string& path)
+{
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
+        return std::nullopt;
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (n == 0)
+            return text;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+std::optional<std::string> ExeFileName(const std::string& procDir)
+{
+    char target[4096];
+    const ssize_t n = ::readlink((procDir + "/exe").c_str(), target, sizeof target - 1);
+    if (n <= 0)
+        return std::nullopt;
+    std::string path(target, static_cast<std::size_t>(n));
+    // A program whose file was replaced or removed while it runs keeps its old name.
+    constexpr std::string_view deleted = " (deleted)";
+    if (path.size() > deleted.size() && path.ends_with(deleted))
+        path.resize(path.size() - deleted.size());
+    const auto slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty())
+        return std::nullopt;
+    return name;
+}
+
+std::optional<std::string> ImageNameIn(const std::string& procDir)
+{
+    if (auto name = ExeFileName(procDir))
+        return name;
+    auto comm = ReadProcFile(procDir + "/comm");
+    if (!comm)
+        return std::nullopt;
+    while (!comm->empty() && comm->back() == '\n')
+        comm->pop_back();
+    return comm;
+}
+
+// Parent id and thread count from /proc/<pid>/stat, which follow the command name in
+// parentheses (the name itself may hold blanks and parentheses, so split after the last ')').
+void ReadStat(const std::string& procDir, PROCESSENTRY32& entry)
+{
+    const auto stat = ReadProcFile(procDir + "/stat");
+    if (!stat)
+        return;
+    const auto close = stat->rfind(')');
+    if (close == std::string::npos)
+        return;
+    std::vector<std::string> fields;
+    std::size_t pos = close + 1;
+    while (pos < stat->size() && fields.size() < 18) {
+        while (pos < stat->size() && (*stat)[pos] == ' ')
+            ++pos;
+        const auto end = stat->find(' ', pos);
+        fields.push_back(stat->substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+        pos = end == std::string::npos ? stat->size() : end;
+    }
+    // fields[0] is the state, [1] the parent id, [17] the number of threads.
+    if (fields.size() > 1)
+        entry.th32ParentProcessID = static_cast<DWORD>(std::strtoul(fields[1].c_str(), nullptr, 10));
+    if (fields.size() > 17)
+        entry.cntThreads = static_cast<DWORD>(std::strtoul(fields[17].c_str(), nullptr, 10));
+}
+
+bool IsPidName(const char* name)
+{
+    if (*name == '\0')
+        return false;
+    for (const char* p = name; *p; ++p)
+        if (*p < '0' || *p > '9')
+            return false;
+    return true;
+}
+
+bool CopyEntry(TSnapshot& snap, PROCESSENTRY32* entry)
+{
+    if (entry == nullptr || entry->dwSize < sizeof(PROCESSENTRY32)) {
+        SetLastError(ERROR_BAD_LENGTH);
+        return false;
+    }
+    if (snap.Next >= snap.Entries.size()) {
+        SetLastError(ERROR_NO_MORE_FILES);
+        return false;
+    }
+    const DWORD size = entry->dwSize;
+    *entry = snap.Entries[snap.Next++];
+    entry->dwSize = size;
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> ProcessImageName(pid_t pid)
+{
+    return ImageNameIn("/proc/" + std::to_string(pid));
+}
+
+HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD /*processId*/)
+{
+    auto snap = std::make_unique<TSnapshot>();
+    if (flags & TH32CS_SNAPPROCESS) {
+        std::unique_ptr<DIR, TDirCloser> dir(::opendir("/proc"));
+        if (!dir) {
+            SetLastErrorFromErrno();
+            return nullptr;
+        }
+        errno = 0;
+        while (const dirent* ent = ::readdir(dir.get())) {
+            if (!IsPidName(ent->d_name))
+                continue;
+            const std::string procDir = std::string("/proc/") + ent->d_name;
+            const auto image = ImageNameIn(procDir);
+            if (!image)
+                continue; // ended while we looked
+            PROCESSENTRY32 entry {};
+            entry.dwSize = sizeof(PROCESSENTRY32);
+            entry.th32ProcessID = static_cast<DWORD>(std::strtoul(ent->d_name, nullptr, 10));
+            ReadStat(procDir, entry);
+            const std::size_t n = std::min(image->size(), sizeof entry.szExeFile - 1);
+            std::memcpy(entry.szExeFile, image->data(), n);
+            entry.szExeFile[n] = '\0';
+            snap->Entries.push_back(entry);
+        }
+    }
+    return snap.release();
+}
+
+bool Process32First(HANDLE snapshot, PROCESSENTRY32* entry)
+{
+    auto* snap = dynamic_cast<TSnapshot*>(snapshot);
+    if (snap == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    snap->Next = 0;
+    return CopyEntry(*snap, entry);
+}
+
+bool Process32Next(HANDLE snapshot, PROCESSENTRY32* entry)
+{
+    auto* snap = dynamic_cast<TSnapshot*>(snapshot);
+    if (snap == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    return CopyEntry(*snap, entry);
+}
+
+} // namespace platform::kernel32

@@ -1,0 +1,53 @@
+#pragma once
+// The process snapshot: a list of the running processes taken at one moment from /proc,
+// walked entry by entry with Process32First / Process32Next.
+//
+// Image name: the file name (no directory) of the executable the process runs, read from
+// the /proc/<pid>/exe link; this is what the image name is elsewhere, independent of
+// whatever the process put in its argv[0] (login shells write "-bash", daemons rewrite it
+// into status text) and not cut to 15 bytes as /proc/<pid>/comm is. A copy of a program
+// saved as "cmd.exe" and started shows as "cmd.exe". Where the link cannot be read
+// (kernel threads, processes that have exited but are not yet reaped, another user's
+// processes without the rights to look), the name falls back to comm.
+
+#include "Files.h"
+#include "Kernel32Handle.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace platform::kernel32 {
+
+constexpr DWORD TH32CS_SNAPPROCESS = 2;
+constexpr DWORD ERROR_NO_MORE_FILES = 18;
+constexpr DWORD ERROR_BAD_LENGTH = 24;
+
+// One entry of the snapshot, laid out as the system's ANSI record (296 bytes).
+struct PROCESSENTRY32 {
+    DWORD dwSize;              // set by the caller to sizeof(PROCESSENTRY32) before the walk
+    DWORD cntUsage;
+    DWORD th32ProcessID;
+    DWORD th32DefaultHeapID;
+    DWORD th32ModuleID;
+    DWORD cntThreads;
+    DWORD th32ParentProcessID;
+    std::int32_t pcPriClassBase;
+    DWORD dwFlags;
+    char szExeFile[platform::MAX_PATH];  // image name, ended by its first zero byte
+};
+static_assert(sizeof(PROCESSENTRY32) == 296);
+
+// Takes a snapshot; with TH32CS_SNAPPROCESS in flags it holds every process (processId is
+// ignored, as for a process snapshot). Null with the last error set when /proc cannot be read.
+HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId);
+// Fills entry with the first / following process of the snapshot. False when there is none
+// (ERROR_NO_MORE_FILES), the handle is not a snapshot, or entry->dwSize is too small.
+bool Process32First(HANDLE snapshot, PROCESSENTRY32* entry);
+bool Process32Next(HANDLE snapshot, PROCESSENTRY32* entry);
+
+// The image name of one process as the snapshot reports it; nothing when it has gone.
+std::optional<std::string> ProcessImageName(pid_t pid);
+
+} // namespace platform::kernel32
