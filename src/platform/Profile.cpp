@@ -195,6 +195,8 @@ std::string EditedText(const std::string& text, std::string_view section, std::s
 
     if (const std::optional<size_t> at = FindKey(lines, *range, key)) {
         const TLine& line = lines[*at];
+        if (line.Value == value)
+            return text; // already says so: keep the line's own spacing
         std::string result = text.substr(0, line.Begin);
         result.append(line.Name).append("=").append(value);
         result.append(text, line.ContentEnd, std::string::npos);

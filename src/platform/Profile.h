@@ -29,7 +29,8 @@
 // directory, is flushed to disk and renamed over the old one, so a crash leaves either the
 // old or the new file, never a half-written one. A file that is a symbolic link is written
 // through the link; the old file's permission bits (and, where allowed, owner) are kept.
-// A write that would not change the file's bytes leaves the file alone.
+// A write of the value a key's line already holds (as written, quotes and inner spacing
+// included) leaves the file alone.
 
 #include "Errors.h"
 
