@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QImage>
+
+// The main window's face, 600 x 340.
+QImage DrawBackground();
