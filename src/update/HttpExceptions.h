@@ -1,0 +1,47 @@
+#pragma once
+// The failures of an HTTP exchange. Each carries the message the operator sees;
+// callers that only report can catch platform::Exception.
+
+#include "platform/Exceptions.h"
+
+// An answer whose status is not accepted: the status line as received is the
+// message; the code and the answer's body travel along.
+class EHttpProtocolException : public platform::Exception {
+public:
+    EHttpProtocolException(int code, std::string statusLine, std::string body)
+        : Exception(std::move(statusLine)), ErrorCode(code), ErrorMessage(std::move(body))
+    {
+    }
+    int ErrorCode;
+    std::string ErrorMessage; // the body of the error answer
+};
+
+// "Connect timed out."
+class EConnectTimeout : public platform::Exception {
+public:
+    EConnectTimeout() : Exception("Connect timed out.") {}
+};
+
+// "Read Timeout"
+class EReadTimeout : public platform::Exception {
+public:
+    EReadTimeout() : Exception("Read Timeout") {}
+};
+
+// "Connection Closed Gracefully.": the server closed before the answer was complete.
+class EConnClosedGracefully : public platform::Exception {
+public:
+    EConnClosedGracefully() : Exception("Connection Closed Gracefully.") {}
+};
+
+// "Max line length exceeded."
+class EMaxLineLengthExceeded : public platform::Exception {
+public:
+    EMaxLineLengthExceeded() : Exception("Max line length exceeded.") {}
+};
+
+// A second request on a client that is still busy with one.
+class EHttpClientBusy : public platform::Exception {
+public:
+    EHttpClientBusy() : Exception("The HTTP client is busy with another request.") {}
+};

@@ -1,0 +1,254 @@
+#include "THttpConnection.h"
+
+#include "HttpExceptions.h"
+#include "TAntiFreeze.h"
+
+#include "platform/Resolver.h"
+#include "platform/SocketError.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+void THttpConnection::Open(const std::string& host, std::uint16_t port, int connectTimeoutMs)
+{
+    Close();
+    const std::string ip = platform::ResolveHostIPv4(host);
+    FSocket = platform::Socket::CreateTcp();
+    try {
+        const bool serveWindow = FAntiFreeze && FAntiFreeze->ShouldProcess();
+        int limit = std::max(connectTimeoutMs, 0);
+        if (limit == 0 && serveWindow)
+            limit = AntiFreezeConnectLimit;
+        if (limit > 0)
+            ConnectOnHelperThread(ip, port, limit, serveWindow);
+        else
+            FSocket.Connect(ip, port);
+    } catch (...) {
+        FSocket.Close();
+        throw;
+    }
+    FHost = host;
+    FPort = port;
+}
+
+void THttpConnection::ConnectOnHelperThread(const std::string& ip, std::uint16_t port, int limitMs,
+                                            bool serveWindow)
+{
+    std::atomic<bool> done{false};
+    platform::DWORD error = 0;
+    platform::Socket& socket = FSocket;
+    std::thread helper;
+    try {
+        helper = std::thread([&socket, &ip, port, &done, &error]() {
+            try {
+                socket.Connect(ip, port);
+            } catch (const platform::ESocketError& e) {
+                error = e.ErrorCode;
+            }
+            done.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error& e) {
+        throw platform::EThread(std::string("Thread creation error: ") + e.what());
+    }
+    // However this function is left, the helper thread has ended by then.
+    struct Join {
+        std::thread& Thread;
+        platform::Socket& Socket;
+        ~Join()
+        {
+            if (Thread.joinable()) {
+                Socket.Abort();
+                Thread.join();
+            }
+        }
+    } join{helper, socket};
+
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+    for (;;) {
+        // The window is served after every step, and only then is the helper's end
+        // noticed: a connect takes at least one step.
+        std::this_thread::sleep_for(std::chrono::milliseconds(ConnectStep));
+        if (serveWindow)
+            FAntiFreeze->Process();
+        if (done.load(std::memory_order_acquire))
+            break;
+        if (Clock::now() >= deadline) {
+            socket.Abort();
+            helper.join();
+            throw EConnectTimeout();
+        }
+    }
+    helper.join();
+    if (error != 0)
+        platform::RaiseSocketError(error);
+}
+
+void THttpConnection::Close()
+{
+    FSocket.Close();
+    FHost.clear();
+    FPort = 0;
+    FPeerClosed = false;
+    FBuffer.clear();
+    FPos = 0;
+}
+
+bool THttpConnection::IsReusable()
+{
+    if (!IsOpen() || FPeerClosed || Buffered() > 0)
+        return false;
+    try {
+        // Anything readable on an idle connection is either the server's close or bytes
+        // that belong to no answer of ours: either way it cannot carry the next request.
+        return !FSocket.WaitReadable(1);
+    } catch (const platform::Exception&) {
+        return false;
+    }
+}
+
+void THttpConnection::Send(const std::string& data) { FSocket.SendAll(data.data(), data.size()); }
+
+void THttpConnection::WaitForData(int timeoutMs)
+{
+    const bool serveWindow = FAntiFreeze && FAntiFreeze->ShouldProcess();
+    if (!serveWindow) {
+        if (!FSocket.WaitReadable(timeoutMs > 0 ? timeoutMs : -1))
+            throw EReadTimeout();
+        return;
+    }
+    const int idle = std::max(FAntiFreeze->IdleTimeOut, 1);
+    if (timeoutMs <= 0) {
+        // No limit: serve the window after every silent stretch.
+        while (!FSocket.WaitReadable(idle))
+            FAntiFreeze->Process();
+        return;
+    }
+    if (timeoutMs > idle) {
+        if (FSocket.WaitReadable(timeoutMs - idle))
+            return;
+        FAntiFreeze->Process();
+        timeoutMs = idle;
+    }
+    if (FSocket.WaitReadable(timeoutMs))
+        return;
+    FAntiFreeze->Process();
+    throw EReadTimeout();
+}
+
+std::size_t THttpConnection::Receive(char* dst, std::size_t size, int timeoutMs)
+{
+    if (FPeerClosed)
+        return 0;
+    for (;;) {
+        const std::ptrdiff_t n = FSocket.TryRecv(dst, size);
+        if (n > 0)
+            return static_cast<std::size_t>(n);
+        if (n == 0) {
+            FPeerClosed = true;
+            return 0;
+        }
+        WaitForData(timeoutMs);
+    }
+}
+
+bool THttpConnection::Fill(int timeoutMs)
+{
+    if (FPos > 0 && FPos == FBuffer.size()) {
+        FBuffer.clear();
+        FPos = 0;
+    } else if (FPos > RecvBlockSize) {
+        FBuffer.erase(0, FPos);
+        FPos = 0;
+    }
+    const std::size_t old = FBuffer.size();
+    FBuffer.resize(old + RecvBlockSize);
+    std::size_t got = 0;
+    try {
+        got = Receive(FBuffer.data() + old, RecvBlockSize, timeoutMs);
+    } catch (...) {
+        FBuffer.resize(old);
+        throw;
+    }
+    FBuffer.resize(old + got);
+    return got > 0;
+}
+
+std::string THttpConnection::ReadLine(std::size_t maxLength, int timeoutMs)
+{
+    std::size_t searchFrom = FPos;
+    for (;;) {
+        const auto lf = FBuffer.find('\n', searchFrom);
+        if (lf != std::string::npos) {
+            std::string line = FBuffer.substr(FPos, lf - FPos);
+            FPos = lf + 1;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.size() > maxLength)
+                throw EMaxLineLengthExceeded();
+            return line;
+        }
+        // maxLength bytes and a CR may still be followed by the LF; more cannot.
+        if (Buffered() > maxLength + 1)
+            throw EMaxLineLengthExceeded();
+        const std::size_t scanned = FBuffer.size() - FPos;
+        if (!Fill(timeoutMs))
+            throw EConnClosedGracefully();
+        // Fill may have moved the unread bytes to the front.
+        searchFrom = FPos + scanned;
+    }
+}
+
+void THttpConnection::ReadBytes(std::string& target, std::size_t count, int timeoutMs)
+{
+    const std::size_t start = target.size();
+    try {
+        if (count > target.max_size() - start)
+            throw std::length_error("body too large");
+        target.resize(start + count);
+    } catch (const std::exception&) {
+        throw platform::Exception("Out of memory.");
+    }
+    std::size_t done = std::min(count, Buffered());
+    std::memcpy(target.data() + start, FBuffer.data() + FPos, done);
+    FPos += done;
+    try {
+        while (done < count) {
+            const std::size_t got =
+                Receive(target.data() + start + done, std::min(count - done, RecvBlockSize), timeoutMs);
+            if (got == 0)
+                throw EConnClosedGracefully();
+            done += got;
+        }
+    } catch (...) {
+        target.resize(start + done);
+        throw;
+    }
+}
+
+void THttpConnection::ReadToClose(std::string& target, int timeoutMs)
+{
+    target.append(FBuffer, FPos, std::string::npos);
+    FBuffer.clear();
+    FPos = 0;
+    for (;;) {
+        const std::size_t old = target.size();
+        target.resize(old + RecvBlockSize);
+        std::size_t got = 0;
+        try {
+            got = Receive(target.data() + old, RecvBlockSize, timeoutMs);
+        } catch (...) {
+            target.resize(old);
+            throw;
+        }
+        target.resize(old + got);
+        if (got == 0)
+            return;
+    }
+}

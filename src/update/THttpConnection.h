@@ -1,0 +1,74 @@
+#pragma once
+// The TCP connection under the HTTP client: connect with a time limit on a helper
+// thread, one write per request, and buffered reads of lines and byte runs whose
+// waits are limited and, through the anti-freeze, keep the window served.
+
+#include "platform/Socket.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class TAntiFreeze;
+
+class THttpConnection {
+public:
+    // Most bytes taken from the socket per read.
+    static constexpr std::size_t RecvBlockSize = 32768;
+    // A limit of 0 counts as this while the anti-freeze serves the window.
+    static constexpr int AntiFreezeConnectLimit = 120000;
+    // Step of the window thread while the helper thread connects.
+    static constexpr int ConnectStep = 125;
+
+    explicit THttpConnection(TAntiFreeze* antiFreeze = nullptr) : FAntiFreeze(antiFreeze) {}
+
+    void SetAntiFreeze(TAntiFreeze* antiFreeze) { FAntiFreeze = antiFreeze; }
+
+    bool IsOpen() const { return FSocket.IsOpen(); }
+    const std::string& Host() const { return FHost; }
+    std::uint16_t Port() const { return FPort; }
+    // The server has closed its side (seen by a read).
+    bool PeerClosed() const { return FPeerClosed; }
+
+    // Resolves host and connects. With connectTimeoutMs > 0 (or 0 while the anti-freeze
+    // serves the window) the connect runs on a helper thread while this thread waits in
+    // steps of 125 ms, serving the window after each. Raises ESocketError or
+    // EConnectTimeout; the socket is closed then.
+    void Open(const std::string& host, std::uint16_t port, int connectTimeoutMs);
+    void Close();
+
+    // For an idle connection kept from an earlier answer: false when the server has
+    // closed it (looked for during 1 ms) or sent bytes nobody asked for.
+    bool IsReusable();
+
+    void Send(const std::string& data);
+
+    // One line without its LF (and a CR before it). Raises EMaxLineLengthExceeded for a
+    // line longer than maxLength, EConnClosedGracefully when the server closes first.
+    std::string ReadLine(std::size_t maxLength, int timeoutMs);
+
+    // Appends exactly count bytes to target, enlarging it first. On a failure target keeps
+    // the bytes that did arrive; EConnClosedGracefully when the server closes first.
+    void ReadBytes(std::string& target, std::size_t count, int timeoutMs);
+
+    // Appends everything up to the server's close to target.
+    void ReadToClose(std::string& target, int timeoutMs);
+
+private:
+    void ConnectOnHelperThread(const std::string& ip, std::uint16_t port, int limitMs, bool serveWindow);
+    // Takes one block from the socket into the line buffer; false when the server has closed.
+    bool Fill(int timeoutMs);
+    // Takes up to size bytes into dst, waiting as needed; 0 when the server has closed.
+    std::size_t Receive(char* dst, std::size_t size, int timeoutMs);
+    // Waits for bytes within the limit; raises EReadTimeout when none come.
+    void WaitForData(int timeoutMs);
+    std::size_t Buffered() const { return FBuffer.size() - FPos; }
+
+    TAntiFreeze* FAntiFreeze;
+    platform::Socket FSocket;
+    std::string FHost;
+    std::uint16_t FPort = 0;
+    bool FPeerClosed = false;
+    std::string FBuffer; // received, not yet consumed from FPos on
+    std::size_t FPos = 0;
+};
