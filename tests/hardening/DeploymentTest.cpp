@@ -1,0 +1,212 @@
+// Unpacking the scripts, deploying both, and removing them again.
+
+#include "ScratchDir.h"
+
+#include "hardening/ScriptDeployment.h"
+#include "platform/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using platform::EInOutError;
+
+namespace {
+
+// The code and message DecodeFile fails with, or {0, ""} when it succeeds.
+std::pair<int, std::string> DecodeOutcome(const std::string& source, const std::string& destination)
+{
+    try {
+        DecodeFile(source, destination);
+        return {0, ""};
+    } catch (const EInOutError& e) {
+        return {e.ErrorCode, e.Message()};
+    }
+}
+
+std::string Bytes(std::initializer_list<unsigned char> bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+} // namespace
+
+TEST(DecodeFile, SubtractsThirtyFiveFromEachByte)
+{
+    TScratchDir dir;
+    struct Case {
+        unsigned char packed, plain;
+    } cases[] = {{0x23, 0x00}, {0x00, 0xDD}, {0x70, 0x4D}, {0xFF, 0xDC}};
+    for (const auto& c : cases) {
+        TScratchDir::Write(dir.File("in"), Bytes({c.packed}));
+        DecodeFile(dir.File("in"), dir.File("out"));
+        EXPECT_EQ(TScratchDir::Read(dir.File("out")), Bytes({c.plain})) << "packed byte " << int(c.packed);
+    }
+}
+
+TEST(DecodeFile, UnpacksEveryByteValueAcrossBlockBoundaries)
+{
+    TScratchDir dir;
+    // Longer than a few copy blocks and not a multiple of any block size, every byte value.
+    std::string script;
+    for (std::size_t i = 0; i < 300007; ++i)
+        script.push_back(static_cast<char>((i * 7 + i / 256) & 0xFF));
+    TScratchDir::Write(dir.File("packed"), Pack(script));
+    DecodeFile(dir.File("packed"), dir.File("script"));
+    EXPECT_EQ(TScratchDir::Read(dir.File("script")), script);
+}
+
+TEST(DecodeFile, EmptySourceGivesEmptyScriptAndALongerOldScriptIsReplacedWhole)
+{
+    TScratchDir dir;
+    TScratchDir::Write(dir.File("empty"), "");
+    TScratchDir::Write(dir.File("Main.bat"), std::string(5000, 'x'));
+    DecodeFile(dir.File("empty"), dir.File("Main.bat"));
+    EXPECT_EQ(TScratchDir::Read(dir.File("Main.bat")), "");
+
+    TScratchDir::Write(dir.File("Main.bat"), std::string(5000, 'x'));
+    TScratchDir::Write(dir.File("packed"), Pack("echo new\r\n"));
+    DecodeFile(dir.File("packed"), dir.File("Main.bat"));
+    EXPECT_EQ(TScratchDir::Read(dir.File("Main.bat")), "echo new\r\n");
+}
+
+TEST(DecodeFile, FailuresCarryTheIoErrorOfTheCause)
+{
+    TScratchDir dir;
+    TScratchDir::Write(dir.File("packed"), Pack("echo\r\n"));
+    ::mkdir(dir.File("folder").c_str(), 0755);
+    struct Case {
+        const char* what;
+        std::string source, destination;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"missing source", dir.File("none.dll"), dir.File("a"), 2, "File not found"},
+        {"source in a missing folder", dir.File("nodir/x.dll"), dir.File("b"), 3, "Invalid filename"},
+        {"destination in a missing folder", dir.File("packed"), dir.File("nodir/Main.bat"), 3, "Invalid filename"},
+        {"destination is a folder", dir.File("packed"), dir.File("folder"), 5, "File access denied"},
+        {"source is a folder", dir.File("folder"), dir.File("c"), 5, "File access denied"},
+        {"destination on a full device", dir.File("packed"), "/dev/full", 101, "Disk full"},
+    };
+    for (const auto& c : cases) {
+        const auto [code, message] = DecodeOutcome(c.source, c.destination);
+        EXPECT_EQ(code, c.code) << c.what;
+        EXPECT_EQ(message, c.message) << c.what;
+    }
+    // A source that cannot be opened leaves the destination alone.
+    EXPECT_FALSE(TScratchDir::Read(dir.File("a")));
+}
+
+TEST(DecodeFile, DestinationWithoutWriteRightsIsFileAccessDenied)
+{
+    TScratchDir dir;
+    TScratchDir::Write(dir.File("packed"), Pack("echo\r\n"));
+    ::mkdir(dir.File("locked").c_str(), 0555);
+    ::chmod(dir.Path().c_str(), 0755);
+    ::chmod(dir.File("packed").c_str(), 0644);
+
+    // Root may write anywhere, so the attempt runs in a child that gave its rights up.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(90);
+        const auto [code, message] = DecodeOutcome(dir.File("packed"), dir.File("locked/Main.bat"));
+        ::_exit(code == 5 && message == "File access denied" ? 0 : 91);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(DecodeFile, DestinationKeepsTheBytesWrittenBeforeAFailure)
+{
+    TScratchDir dir;
+    std::string script;
+    for (int i = 0; i < 200000; ++i)
+        script.push_back(static_cast<char>('a' + i % 26));
+    TScratchDir::Write(dir.File("packed"), Pack(script));
+
+    // A file size limit makes the disk "full" at 100000 bytes, in the middle of a block.
+    constexpr rlim_t limit = 100000;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit rl {limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &rl) != 0)
+            ::_exit(90);
+        const auto [code, message] = DecodeOutcome(dir.File("packed"), dir.File("Main.bat"));
+        ::_exit(code == 101 && message == "Disk full" ? 0 : 91);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(TScratchDir::Read(dir.File("Main.bat")), script.substr(0, limit));
+}
+
+TEST(DeployScripts, WritesBothScriptsReplacingOldOnes)
+{
+    TScratchDir program, scripts;
+    TScratchDir::Write(program.File("OutPut.dll"), Pack("' companion\r\n"));
+    TScratchDir::Write(program.File("System.dll"), Pack("echo batch\r\n"));
+    TScratchDir::Write(scripts.File("Main.bat"), std::string(1000, 'o'));
+
+    DeployScripts(program.Path(), scripts.Path());
+    EXPECT_EQ(TScratchDir::Read(scripts.File("XCACLS.vbs")), "' companion\r\n");
+    EXPECT_EQ(TScratchDir::Read(scripts.File("Main.bat")), "echo batch\r\n");
+}
+
+TEST(DeployScripts, MissingSystemDllLeavesTheCompanionAndNoBatch)
+{
+    TScratchDir program, scripts;
+    TScratchDir::Write(program.File("OutPut.dll"), Pack("' companion\r\n"));
+    try {
+        DeployScripts(program.Path(), scripts.Path());
+        FAIL() << "deployment without System.dll succeeded";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode, 2);
+        EXPECT_EQ(e.Message(), "File not found");
+    }
+    EXPECT_EQ(TScratchDir::Read(scripts.File("XCACLS.vbs")), "' companion\r\n");
+    EXPECT_FALSE(TScratchDir::Read(scripts.File("Main.bat")));
+}
+
+TEST(RemoveScripts, RemovesOnlyWhenTheBatchIsThere)
+{
+    struct Case {
+        bool batch, companion;
+    } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const auto& c : cases) {
+        TScratchDir scripts;
+        if (c.batch)
+            TScratchDir::Write(scripts.File("Main.bat"), "b");
+        if (c.companion)
+            TScratchDir::Write(scripts.File("XCACLS.vbs"), "c");
+        RemoveScripts(scripts.Path());
+        EXPECT_FALSE(TScratchDir::Read(scripts.File("Main.bat"))) << c.batch << c.companion;
+        // Without Main.bat an XCACLS.vbs stays where it is.
+        EXPECT_EQ(TScratchDir::Read(scripts.File("XCACLS.vbs")).has_value(), c.companion && !c.batch)
+            << c.batch << c.companion;
+    }
+}
+
+TEST(DeleteScripts, RemovesWhicheverScriptsAreThere)
+{
+    struct Case {
+        bool batch, companion;
+    } cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+    for (const auto& c : cases) {
+        TScratchDir scripts;
+        if (c.batch)
+            TScratchDir::Write(scripts.File("Main.bat"), "b");
+        if (c.companion)
+            TScratchDir::Write(scripts.File("XCACLS.vbs"), "c");
+        DeleteScripts(scripts.Path());
+        EXPECT_FALSE(TScratchDir::Read(scripts.File("Main.bat")));
+        EXPECT_FALSE(TScratchDir::Read(scripts.File("XCACLS.vbs")));
+    }
+}
