@@ -15,14 +15,20 @@ TSkinMenu::TSkinMenu(TSkinManager* manager, QWidget* parent)
     FStyle->setParent(this);
     setStyle(FStyle);
     setPalette(TSkinManager::SkinPalette());
-    connect(this, &QMenu::aboutToShow, this, &TSkinMenu::PrepareForDisplay);
+    connect(this, &QMenu::aboutToShow, this, [this] {
+        if (!FPrepared)
+            PrepareForDisplay();
+    });
 }
 
 void TSkinMenu::PopupAt(const QPoint& screenPoint)
 {
-    // The menu is prepared (aboutToShow) before it takes its size, so a visible extra
-    // line is counted in.
+    // The menu takes its size before it announces aboutToShow, so it is prepared first
+    // here, and a visible extra line is counted in its width.
+    PrepareForDisplay();
+    FPrepared = true;
     popup(screenPoint);
+    FPrepared = false;
 }
 
 void TSkinMenu::PrepareForDisplay()
@@ -35,8 +41,13 @@ void TSkinMenu::PrepareForDisplay()
         FExtraLineShown = FManager->MenuSupport.ExtraLineVisible;
     }
     const int band = FExtraLineShown && FManager ? FManager->MenuSupport.ExtraLineWidth : 0;
-    if (contentsMargins().left() != band)
+    if (contentsMargins().left() != band) {
         setContentsMargins(band, 0, 0, 0);
+        // QMenu keeps its item layout across a change of margins; a font change is what
+        // makes it lay its items out again, so announce one.
+        QEvent relayout(QEvent::FontChange);
+        QMenu::changeEvent(&relayout);
+    }
 }
 
 void TSkinMenu::paintEvent(QPaintEvent* event)

@@ -36,4 +36,5 @@ private:
     TSkinStyle* FStyle = nullptr;
     TSkinManager::TExtraLine FExtraLine;
     bool FExtraLineShown = false;
+    bool FPrepared = false; // PopupAt has prepared the showing under way
 };
