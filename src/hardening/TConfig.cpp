@@ -64,7 +64,7 @@ void TConfig::LoadConfig(const TErrorHandler& onError)
         try {
             StoreCountList(entries, FRunState.ItemDoneFlags, stored);
         } catch (const platform::Exception&) {
-            for (size_t k = static_cast<size_t>(stored); k < ItemCount && k < entries.size(); ++k)
+            for (size_t k = static_cast<size_t>(stored); k < TRunState::ItemCount && k < entries.size(); ++k)
                 FKeptDoneEntries[k] = entries[k].Source;
             errors.push_back(std::current_exception());
         }
@@ -87,7 +87,7 @@ void TConfig::LoadConfig(const TErrorHandler& onError)
 std::string TConfig::DoneFlagsText() const
 {
     std::string text;
-    for (int k = 0; k < ItemCount; ++k) {
+    for (int k = 0; k < TRunState::ItemCount; ++k) {
         if (k > 0)
             text += ',';
         const bool unchanged = FRunState.ItemDoneFlags[k] == FLoadedDoneFlags[k];

@@ -62,7 +62,7 @@ private:
     TFace* FFace;
     TRunState FRunState;
     // The done flags as the load left them, to tell which ones the run has changed.
-    std::int32_t FLoadedDoneFlags[ItemCount] = {};
+    std::int32_t FLoadedDoneFlags[TRunState::ItemCount] = {};
     // CommandDone entries the load could not store, as the file had them.
-    std::array<std::optional<std::string>, ItemCount> FKeptDoneEntries;
+    std::array<std::optional<std::string>, TRunState::ItemCount> FKeptDoneEntries;
 };

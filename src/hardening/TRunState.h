@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <string>
 
-constexpr int ItemCount = 6;
-
 struct TRunState {
+    // The six hardening items, index 0 to 5 for items 1 to 6.
+    static constexpr int ItemCount = 6;
+
     // ClientVersion: the version of the scripts in use (bytes in the system code page).
     std::string StoredVersion;
     // Steps as the file or the update descriptor gave it; written back as it stands.
