@@ -11,6 +11,10 @@
 // A CommandDone list that does not parse costs no done flag: every entry the load could not
 // store is written back as the file had it, unless the run has changed that item's flag
 // since. Steps is always written back as the text it was read as (or the update set).
+//
+// Values are written so that they read back exactly: a value with a blank at either end, or
+// enclosed in a pair of quotes, goes in inside one more pair of double quotes (the reader
+// drops blanks around a value and one pair of enclosing quotes).
 
 #include "TRunState.h"
 
