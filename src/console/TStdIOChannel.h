@@ -1,0 +1,23 @@
+#pragma once
+// One parent end of a run's pipe together with what was read through it. A run's channels
+// are shared by the component and that run's worker threads, so a reader that outlives its
+// run (a grandchild still holds the pipe) keeps its own pipe end and stream while the next
+// run gets new ones; the pipe end is closed when the last of them lets go.
+
+#include "platform/UniqueFd.h"
+
+#include <cstddef>
+#include <string>
+
+namespace console {
+
+// Which of the child's outputs a reader reads.
+enum class TStdIOSide { Output, Error };
+
+struct TStdIOChannel {
+    platform::UniqueFd Handle; // our end of the pipe, not inheritable
+    std::string Stream;        // every byte read from it in this run; appended by the reader only
+    std::size_t Pos = 0;       // bytes up to here have been cut into lines (window thread)
+};
+
+} // namespace console

@@ -1,0 +1,82 @@
+#include "WaitObjects.h"
+
+#include "Exceptions.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <vector>
+
+namespace platform {
+
+TEvent::TEvent() : FFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+    if (!FFd)
+        RaiseLastOSError(SetLastErrorFromErrno());
+}
+
+bool TEvent::SetEvent()
+{
+    const std::uint64_t one = 1;
+    ssize_t n;
+    do
+        n = ::write(FFd.Get(), &one, sizeof one);
+    while (n < 0 && errno == EINTR);
+    if (n < 0 && errno != EAGAIN) { // EAGAIN: the counter is saturated, so it is signalled anyway
+        SetLastErrorFromErrno();
+        return false;
+    }
+    return true;
+}
+
+void TEvent::ResetEvent()
+{
+    std::uint64_t count;
+    while (::read(FFd.Get(), &count, sizeof count) < 0 && errno == EINTR) {
+    }
+}
+
+DWORD WaitForMultipleObjects(std::span<const TWaitObject> objects, DWORD milliseconds)
+{
+    std::vector<pollfd> fds(objects.size());
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        fds[i] = {objects[i].Fd, POLLIN, 0};
+
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        int timeout = -1;
+        if (milliseconds != INFINITE) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            timeout = left > 0 ? static_cast<int>(left) : 0;
+        }
+        const int ready = ::poll(fds.data(), fds.size(), timeout);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            SetLastErrorFromErrno();
+            return WAIT_FAILED;
+        }
+        if (ready == 0)
+            return WAIT_TIMEOUT;
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (fds[i].revents & POLLNVAL) {
+                SetLastError(ERROR_INVALID_HANDLE);
+                return WAIT_FAILED;
+            }
+            if (fds[i].revents == 0)
+                continue;
+            if (objects[i].AutoReset) {
+                // Another waiter may have taken the signal first; then keep waiting.
+                std::uint64_t count;
+                if (::read(objects[i].Fd, &count, sizeof count) != static_cast<ssize_t>(sizeof count))
+                    continue;
+            }
+            return WAIT_OBJECT_0 + static_cast<DWORD>(i);
+        }
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,231 @@
+// The process and pipe stand-ins under the console runner: command line words, starting
+// programs and scripts, exec failures with their codes, what the child inherits, exit codes,
+// waits and pipe ends.
+
+#include "ConsoleTestSupport.h"
+#include "platform/ChildProcess.h"
+#include "platform/CommandLine.h"
+#include "platform/Pipes.h"
+#include "platform/WaitObjects.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <array>
+#include <fcntl.h>
+
+using namespace platform;
+using namespace consoletest;
+
+Q_DECLARE_METATYPE(std::vector<std::string>)
+
+namespace {
+
+// Runs a command line with its standard output on a pipe; returns what it wrote (or the
+// last error as "error N") and its exit code.
+struct TResult {
+    std::string Output;
+    DWORD ExitCode = 0;
+};
+
+TResult RunCapture(const char* application, const std::string& commandLine, const char* directory = nullptr)
+{
+    UniqueFd readEnd, writeEnd;
+    if (!CreatePipe(readEnd, writeEnd, true))
+        qFatal("pipe");
+    TStartupInfo si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = writeEnd.Get();
+    si.hStdError = writeEnd.Get();
+    TProcessInformation pi;
+    if (!CreateProcessA(application, commandLine.c_str(), true, CREATE_NO_WINDOW, directory, si, pi))
+        return {"error " + std::to_string(GetLastError()), 0};
+    writeEnd.Reset();
+    TResult result;
+    char buf[4096];
+    DWORD n;
+    while (ReadFile(readEnd.Get(), buf, sizeof buf, n))
+        result.Output.append(buf, n);
+    const std::array<TWaitObject, 1> process{pi.hProcess.WaitObject()};
+    WaitForMultipleObjects(process, INFINITE);
+    GetExitCodeProcess(pi.hProcess, result.ExitCode);
+    return result;
+}
+
+} // namespace
+
+class ChildProcessTest : public QObject {
+    Q_OBJECT
+private slots:
+    void commandLineWords_data();
+    void commandLineWords();
+    void startsProgramsAndScripts_data();
+    void startsProgramsAndScripts();
+    void childInheritsOnlyItsStandardHandles();
+    void terminateReportsTheCodeAskedFor();
+    void autoResetEventAndWaitOrder();
+    void pipeEnds();
+};
+
+void ChildProcessTest::commandLineWords_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<QStringList>("words");
+    QTest::newRow("plain") << R"(C:/x/Main.bat 3%)" << QStringList{"C:/x/Main.bat", "3%"};
+    QTest::newRow("blanks and tabs") << " \tprog  a\t b " << QStringList{"prog", "a", "b"};
+    // The program word ends at its closing quote and knows no escapes.
+    QTest::newRow("quoted program") << R"("/a b/c\" d)" << QStringList{R"(/a b/c\)", "d"};
+    QTest::newRow("quoted argument") << R"(p "a b" c)" << QStringList{"p", "a b", "c"};
+    QTest::newRow("quotes inside a word") << R"(p a"b c"d)" << QStringList{"p", "ab cd"};
+    QTest::newRow("backslashes literal") << R"(p a\\b\c)" << QStringList{"p", R"(a\\b\c)"};
+    QTest::newRow("escaped quote") << R"(p a\"b)" << QStringList{"p", R"(a"b)"};
+    QTest::newRow("even backslashes before quote") << R"(p "a\\" b)" << QStringList{"p", R"(a\)", "b"};
+    QTest::newRow("doubled quote inside quotes") << R"(p "a""b")" << QStringList{"p", R"(a"b)"};
+    QTest::newRow("empty quoted argument") << R"(p "" x)" << QStringList{"p", "", "x"};
+    QTest::newRow("unclosed quote runs to the end") << R"(p "a b)" << QStringList{"p", "a b"};
+    QTest::newRow("blank") << "   " << QStringList{};
+}
+
+void ChildProcessTest::commandLineWords()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(QStringList, words);
+    QStringList got;
+    for (const std::string& w : CommandLineToArgv(commandLine.toStdString()))
+        got << QString::fromStdString(w);
+    QCOMPARE(got, words);
+}
+
+void ChildProcessTest::startsProgramsAndScripts_data()
+{
+    QTest::addColumn<QString>("application");
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("expected"); // output, or "error N"
+    QTest::addColumn<uint>("exitCode");
+
+    const QString child = QString::fromStdString(Child);
+    QTest::newRow("program with arguments") << "" << child + " write 410d0a" << "" << "A\r\n" << 0u;
+    QTest::newRow("application name given") << child << "anything exit 4" << "" << "" << 4u;
+    QTest::newRow("bare name from PATH") << "" << R"(sh -c "printf 'x%s' \"$0\"" "a b")" << "" << "xa b" << 0u;
+    QTest::newRow("script with percent argument") << "" << "{dir}/Main.bat 3% \"two words\"" << "" << "[3%][two words]" << 0u;
+    QTest::newRow("script, upper-case extension") << "" << "{dir}/RUN.CMD" << "" << "[]" << 0u;
+    QTest::newRow("relative path from our directory") << "" << "./{rel}/Main.bat x" << "/" << "[x][]" << 0u;
+    QTest::newRow("working directory") << "" << "/bin/sh -c pwd" << "{dir}" << "{dir}\n" << 0u;
+    QTest::newRow("missing program") << "" << "{dir}/none" << "" << "error 2" << 0u;
+    QTest::newRow("missing script") << "" << "{dir}/none.bat" << "" << "error 2" << 0u;
+    QTest::newRow("bare name missing") << "" << "xh-none-such" << "" << "error 2" << 0u;
+    QTest::newRow("not executable") << "" << "{dir}/plain.txt" << "" << "error 5" << 0u;
+    QTest::newRow("directory as program") << "" << "{dir}" << "" << "error 5" << 0u;
+    QTest::newRow("bad working directory") << "" << child + " exit 0" << "{dir}/none" << "error 267" << 0u;
+    QTest::newRow("empty command line") << "" << "  " << "" << "error 2" << 0u;
+}
+
+void ChildProcessTest::startsProgramsAndScripts()
+{
+    QFETCH(QString, application);
+    QFETCH(QString, commandLine);
+    QFETCH(QString, directory);
+    QFETCH(QString, expected);
+    QFETCH(uint, exitCode);
+
+    QTemporaryDir dir(QDir::currentPath() + "/xh-test-XXXXXX");
+    const QString script = "printf '[%s]' \"$1\" \"$2\"\n";
+    WriteFileText(dir.filePath("Main.bat"), script.toUtf8());
+    WriteFileText(dir.filePath("RUN.CMD"), "printf '[%s]' \"$1\"\n");
+    WriteFileText(dir.filePath("plain.txt"), "not a program\n");
+    const QString rel = QDir::current().relativeFilePath(dir.path());
+    for (QString* s : {&application, &commandLine, &directory, &expected}) {
+        s->replace("{dir}", dir.path());
+        s->replace("{rel}", rel);
+    }
+    const std::string app = application.toStdString();
+    const std::string dirText = directory.toStdString();
+    const TResult result = RunCapture(app.empty() ? nullptr : app.c_str(), commandLine.toStdString(), dirText.empty() ? nullptr : dirText.c_str());
+    QCOMPARE(QString::fromStdString(result.Output), expected);
+    QCOMPARE(result.ExitCode, exitCode);
+}
+
+void ChildProcessTest::childInheritsOnlyItsStandardHandles()
+{
+    // An inheritable descriptor of ours that is not one of the three stays with us.
+    UniqueFd strayRead, strayWrite;
+    QVERIFY(CreatePipe(strayRead, strayWrite, true));
+    QCOMPARE(QString::fromStdString(RunCapture(nullptr, Child + " fds").Output), QString("0 1 2\r\n"));
+}
+
+void ChildProcessTest::terminateReportsTheCodeAskedFor()
+{
+    UniqueFd inRead, inWrite;
+    QVERIFY(CreatePipe(inRead, inWrite, true));
+    TStartupInfo si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = inRead.Get(); // never written: the child waits on it
+    TProcessInformation pi;
+    QVERIFY(CreateProcessA(nullptr, "/bin/sh -c \"read x; exit 9\"", true, 0, nullptr, si, pi));
+    inRead.Reset();
+
+    DWORD code = 0;
+    QVERIFY(GetExitCodeProcess(pi.hProcess, code));
+    QCOMPARE(code, STILL_ACTIVE);
+    const std::array<TWaitObject, 1> process{pi.hProcess.WaitObject()};
+    QCOMPARE(WaitForMultipleObjects(process, 0), WAIT_TIMEOUT);
+
+    QVERIFY(TerminateProcess(pi.hProcess, 0));
+    QCOMPARE(WaitForMultipleObjects(process, INFINITE), WAIT_OBJECT_0);
+    QVERIFY(GetExitCodeProcess(pi.hProcess, code));
+    QCOMPARE(code, 0u);
+    // An ended process cannot be ended again, and keeps its code.
+    QVERIFY(!TerminateProcess(pi.hProcess, 5));
+    QCOMPARE(GetLastError(), ERROR_ACCESS_DENIED);
+    QVERIFY(GetExitCodeProcess(pi.hProcess, code));
+    QCOMPARE(code, 0u);
+
+    // A child that ends on its own reports its own code even if asked to end later.
+    QCOMPARE(RunCapture(nullptr, "/bin/sh -c \"exit 9\"").ExitCode, 9u);
+}
+
+void ChildProcessTest::autoResetEventAndWaitOrder()
+{
+    TEvent a, b;
+    const std::array<TWaitObject, 2> both{a.WaitObject(), b.WaitObject()};
+    QCOMPARE(WaitForMultipleObjects(both, 0), WAIT_TIMEOUT);
+    QVERIFY(b.SetEvent());
+    QVERIFY(a.SetEvent());
+    QVERIFY(a.SetEvent()); // still one signal
+    QCOMPARE(WaitForMultipleObjects(both, INFINITE), WAIT_OBJECT_0);     // lowest index first
+    QCOMPARE(WaitForMultipleObjects(both, INFINITE), WAIT_OBJECT_0 + 1); // a was reset by the wait
+    QCOMPARE(WaitForMultipleObjects(both, 10), WAIT_TIMEOUT);
+}
+
+void ChildProcessTest::pipeEnds()
+{
+    UniqueFd readEnd, writeEnd, copy;
+    QVERIFY(CreatePipe(readEnd, writeEnd, false));
+    QVERIFY(::fcntl(readEnd.Get(), F_GETFD) & FD_CLOEXEC);
+    QVERIFY(DuplicateHandle(writeEnd.Get(), copy, true));
+    QVERIFY(!(::fcntl(copy.Get(), F_GETFD) & FD_CLOEXEC));
+
+    DWORD n = 0;
+    QVERIFY(WriteFile(copy.Get(), "abc", 3, n));
+    QCOMPARE(n, 3u);
+    writeEnd.Reset();
+    copy.Reset();
+    char buf[8];
+    QVERIFY(ReadFile(readEnd.Get(), buf, sizeof buf, n));
+    QCOMPARE(QByteArray(buf, int(n)), QByteArray("abc"));
+    QVERIFY(!ReadFile(readEnd.Get(), buf, sizeof buf, n)); // every writer gone
+    QCOMPARE(GetLastError(), ERROR_BROKEN_PIPE);
+
+    // Writing without a reader fails with ERROR_NO_DATA and does not kill us by SIGPIPE.
+    QVERIFY(CreatePipe(readEnd, writeEnd, false));
+    readEnd.Reset();
+    QVERIFY(!WriteFile(writeEnd.Get(), "x", 1, n));
+    QCOMPARE(GetLastError(), ERROR_NO_DATA);
+    QVERIFY(!DuplicateHandle(-1, copy, false));
+    QCOMPARE(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+QTEST_GUILESS_MAIN(ChildProcessTest)
+#include "ChildProcessTest.moc"

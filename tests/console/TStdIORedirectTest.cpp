@@ -1,0 +1,421 @@
+// The console runner with real children: line cutting through real pipes, stopping,
+// nesting, missing programs, children that outlive the run, and the event loop during Run.
+
+#include "ConsoleTestSupport.h"
+#include "platform/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+using namespace consoletest;
+using console::TStdIORedirect;
+
+Q_DECLARE_METATYPE(std::vector<std::string>)
+
+template <>
+char* QTest::toString(const std::vector<std::string>& lines)
+{
+    QByteArray text = "[";
+    for (const std::string& line : lines)
+        text += (text.size() > 1 ? ", \"" : "\"") + QByteArray::fromStdString(line) + "\"";
+    return qstrdup(text + "]");
+}
+
+namespace {
+
+std::vector<std::string> Lines(std::initializer_list<const char*> lines) { return {lines.begin(), lines.end()}; }
+
+std::string WriteCommand(const QByteArrayList& chunks, bool toStdErr)
+{
+    QByteArray cmd = QByteArray::fromStdString(Child) + (toStdErr ? " write --err" : " write");
+    for (const QByteArray& chunk : chunks)
+        cmd += " " + chunk.toHex();
+    return cmd.toStdString();
+}
+
+} // namespace
+
+class TStdIORedirectTest : public QObject {
+    Q_OBJECT
+private slots:
+    void lineCutting_data();
+    void lineCutting();
+    void longLineCrossesReads();
+    void stopDuringRun();
+    void runWhileRunningReturnsAtOnce();
+    void missingProgram_data();
+    void missingProgram();
+    void childExitingAtOnce();
+    void batchScriptArgumentsAndDirectory();
+    void grandchildLinesAfterTerminate();
+    void destroyWhileReaderActive();
+    void floodedStandardError();
+    void raisingHandlerEndsDeliveryButDrains();
+    void eventsProcessedDuringRun();
+    void quitDuringRunWaitsForChild();
+    void inputLinesReachTheChild();
+    void writeInputLines();
+};
+
+void TStdIORedirectTest::lineCutting_data()
+{
+    QTest::addColumn<QByteArrayList>("chunks");
+    QTest::addColumn<std::vector<std::string>>("expected");
+    QTest::addColumn<QByteArray>("leftover"); // what stays in the line buffer for the next run
+
+    struct TRow {
+        const char* name;
+        QByteArrayList chunks;
+        std::vector<std::string> expected;
+        QByteArray leftover;
+    };
+    const TRow rows[] = {
+        {"CR LF ends each line", {"A\r\nB\r\n"}, Lines({"A", "B"}), ""},
+        // A lone LF ends nothing and is removed, so both sides join.
+        {"LF alone joins", {"A\nB\r\n"}, Lines({"AB"}), ""},
+        // Text after the last CR is not delivered at the end; it starts the next run's line.
+        {"empty line and unterminated tail", {"A\r\n\r\nB"}, Lines({"A", ""}), "B"},
+        {"tab removed", {"A\tB\r"}, Lines({"AB"}), ""},
+        {"control bytes removed", {QByteArray("\x01" "A\x0b\x0c\x0e\x1f" "B\x00\r", 9)}, Lines({"AB"}), ""},
+        {"CR CR gives an empty line", {"A\r\rB\r"}, Lines({"A", "", "B"}), ""},
+        {"high bytes unchanged", {"\xd6\xd0\xce\xc4\x80\xff\r\n"}, Lines({"\xd6\xd0\xce\xc4\x80\xff"}), ""},
+        {"line split across reads", {"AB", "C\r", "\nD\r\n"}, Lines({"ABC", "D"}), ""},
+        {"double-byte character split across reads", {"x\xd6", "\xd0y\r\n"}, Lines({"x\xd6\xd0y"}), ""},
+        {"nothing written", {}, Lines({}), ""},
+    };
+    for (const TRow& row : rows) {
+        QTest::addRow("stdout: %s", row.name) << row.chunks << row.expected << row.leftover;
+        QTest::addRow("stderr: %s", row.name) << row.chunks << row.expected << row.leftover;
+    }
+}
+
+void TStdIORedirectTest::lineCutting()
+{
+    QFETCH(QByteArrayList, chunks);
+    QFETCH(std::vector<std::string>, expected);
+    QFETCH(QByteArray, leftover);
+    const bool toStdErr = QByteArray(QTest::currentDataTag()).startsWith("stderr");
+
+    TStdIORedirect redirect;
+    TRecorder rec;
+    rec.Attach(redirect);
+    redirect.Run("", WriteCommand(chunks, toStdErr), "");
+    QCOMPARE(rec.Terminates, 1);
+    std::vector<std::string>& got = toStdErr ? rec.Err : rec.Out;
+    QTRY_COMPARE(got, expected);
+    QCOMPARE(toStdErr ? redirect.ErrorLines() : redirect.OutputLines(), expected);
+    QVERIFY((toStdErr ? rec.Out : rec.Err).empty());
+
+    // The next run's first line starts with whatever the last run left unterminated.
+    got.clear();
+    redirect.Run("", WriteCommand({"Z\r\n"}, toStdErr), "");
+    QTRY_COMPARE(got, std::vector<std::string>{leftover.toStdString() + "Z"});
+    QCOMPARE(toStdErr ? redirect.ErrorLines() : redirect.OutputLines(), got); // lists start afresh per run
+}
+
+void TStdIORedirectTest::longLineCrossesReads()
+{
+    TStdIORedirect redirect;
+    TRecorder rec;
+    rec.Attach(redirect);
+    QByteArray longLine;
+    for (int i = 0; i < 3000; ++i)
+        longLine += char('a' + i % 26);
+    redirect.Run("", WriteCommand({"first\r\n" + longLine + "\r\nlast\r\n"}, false), "");
+    QTRY_COMPARE(rec.Out, Lines({"first", longLine.constData(), "last"}));
+}
+
+void TStdIORedirectTest::stopDuringRun()
+{
+    QTemporaryDir dir;
+    // Waits on its standard input, which stays open and empty: only Stop ends it.
+    const std::string script = WriteFileText(dir.filePath("wait.bat"), "printf 'started\\r\\n'\nread x\nprintf 'never\\r\\n'\n");
+    TStdIORedirect redirect;
+    TRecorder rec;
+    rec.Attach(redirect);
+    auto onOut = redirect.OnOutputText;
+    redirect.OnOutputText = [&](QObject* sender, const std::string& st) {
+        onOut(sender, st);
+        QCOMPARE(sender, &redirect);
+        redirect.Stop();
+    };
+    redirect.Run("", script, "");
+    QCOMPARE(rec.Terminates, 1);
+    QCOMPARE(redirect.ExitCode(), 0u);
+    QVERIFY(!redirect.Running());
+    QCOMPARE(rec.Out, Lines({"started"}));
+    redirect.Stop(); // nothing runs: nothing happens
+    QCOMPARE(rec.Terminates, 1);
+}
+
+void TStdIORedirectTest::runWhileRunningReturnsAtOnce()
+{
+    QTemporaryDir dir;
+    const QString marker = dir.filePath("second-started");
+    TStdIORedirect redirect;
+    TRecorder rec;
+    rec.Attach(redirect);
+    bool nestedReturned = false;
+    redirect.OnOutputText = [&](QObject*, const std::string& st) {
+        rec.Out.push_back(st);
+        if (st == "A") {
+            redirect.Run("", "/bin/sh -c \"touch '" + marker.toStdString() + "'\"", "");
+            nestedReturned = true;
+        }
+    };
+    redirect.Run("", WriteCommand({"A\r\n", "B\r\n"}, false), "");
+    QTRY_COMPARE(rec.Out, Lines({"A", "B"}));
+    QVERIFY(nestedReturned);
+    QCOMPARE(rec.Terminates, 1);
+    QVERIFY(!QFileInfo::exists(marker));
+}
+
+void TStdIORedirectTest::missingProgram_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::newRow("missing file") << "{dir}/no-such-program 1";
+    QTest::newRow("missing script") << "{dir}/Main.bat 3%";
+    QTest::newRow("bare name not on PATH") << "xh-no-such-program-anywhere";
+}
+
+void TStdIORedirectTest::missingProgram()
+{
+    QFETCH(QString, commandLine);
+    QTemporaryDir dir;
+    commandLine.replace("{dir}", dir.path());
+    TStdIORedirect redirect;
+    TRecorder rec;
+    rec.Attach(redirect);
+    try {
+        redirect.Run("", commandLine.toStdString(), "");
+        QFAIL("Run did not raise");
+    } catch (const platform::EOSError& e) {
+        QCOMPARE(e.ErrorCode, 2u);
+        QCOMPARE(e.Message(), std::string("System Error.  Code: 2.\r\nThe system cannot find the file specified."));
+    }
+    QCOMPARE(rec.Terminates, 0);
+    QVERIFY(!redirect.Running());
+
+    redirect.Run("", WriteCommand({"ok\r\n"}, false), "");
+    QCOMPARE(rec.Terminates, 1);
+    QTRY_COMPARE(rec.Out, Lines({"ok"}));
+}
+
+void TStdIORedirectTest::childExitingAtOnce()
+{
+    TStdIORedirect redirect;
+    TRecorder rec;
+    rec.Attach(redirect);
+    redirect.Run("", Child + " exit 7", "");
+    QCOMPARE(rec.Terminates, 1);
+    QCOMPARE(redirect.ExitCode(), 7u);
+    // A later run's lines arrive, and none came before them from the silent child.
+    redirect.Run("", Child + " exit 0", "");
+    redirect.Run("", WriteCommand({"after\r\n"}, false), "");
+    QTRY_COMPARE(rec.Out, Lines({"after"}));
+    QCOMPARE(redirect.ExitCode(), 0u);
+    QVERIFY(rec.Err.empty());
+}
+
+void TStdIORedirectTest::batchScriptArgumentsAndDirectory()
+{
+    QTemporaryDir dir;
+    QTemporaryDir work;
+    const std::string script = WriteFileText(dir.filePath("Main.bat"),
+        "printf '%s\\r\\n' \"$1\" \"$#\" \"$(pwd)\"\nprintf 'to stderr\\r\\n' >&2\nexit 3\n");
+    TStdIORedirect redirect;
+    TRecorder rec;
+    rec.Attach(redirect);
+    redirect.Run("", script + " 3%", work.path().toStdString());
+    QCOMPARE(redirect.ExitCode(), 3u);
+    const std::string workDir = QDir(work.path()).canonicalPath().toStdString();
+    QTRY_COMPARE(rec.Out, Lines({"3%", "1", workDir.c_str()}));
+    QTRY_COMPARE(rec.Err, Lines({"to stderr"}));
+}
+
+void TStdIORedirectTest::grandchildLinesAfterTerminate()
+{
+    QTemporaryDir dir;
+    TStdIORedirect redirect;
+    TRecorder rec;
+    rec.Attach(redirect);
+    redirect.Run("", Child + " grandchild " + dir.path().toStdString(), "");
+    QCOMPARE(rec.Terminates, 1);
+    QTRY_COMPARE(rec.Out, Lines({"early"}));
+
+    // The child is gone; the process it started still holds the pipe and writes on.
+    WriteFileText(dir.filePath("go"), "");
+    QTRY_COMPARE(rec.Out, Lines({"early", "late"}));
+    QCOMPARE(rec.Events.back(), std::string("out:late"));
+    QVERIFY(std::find(rec.Events.begin(), rec.Events.end(), "terminate") < rec.Events.end() - 1);
+    QTRY_VERIFY(QFileInfo::exists(dir.filePath("done")));
+}
+
+void TStdIORedirectTest::destroyWhileReaderActive()
+{
+    QTemporaryDir dir;
+    int lines = 0;
+    {
+        TStdIORedirect redirect;
+        redirect.OnOutputText = [&](QObject*, const std::string&) { ++lines; };
+        redirect.Run("", Child + " grandchild " + dir.path().toStdString(), "");
+        QTRY_COMPARE(lines, 1);
+    }
+    // The reader of the finished run now reads "late" with nobody to hand it to.
+    WriteFileText(dir.filePath("go"), "");
+    QTRY_VERIFY(QFileInfo::exists(dir.filePath("done")));
+    QTest::qWait(50);
+    QCOMPARE(lines, 1);
+
+    // A new component runs normally meanwhile.
+    TStdIORedirect next;
+    TRecorder rec;
+    rec.Attach(next);
+    next.Run("", WriteCommand({"fine\r\n"}, false), "");
+    QTRY_COMPARE(rec.Out, Lines({"fine"}));
+}
+
+void TStdIORedirectTest::floodedStandardError()
+{
+    // Far more than a pipe holds: if nobody read standard error the child would never end.
+    const int count = 50000;
+    TStdIORedirect redirect;
+    TRecorder rec;
+    rec.Attach(redirect);
+    redirect.Run("", Child + " flood-err " + std::to_string(count), "");
+    QCOMPARE(rec.Terminates, 1);
+    QTRY_COMPARE(rec.Out, Lines({"done"}));
+    QTRY_COMPARE(rec.Err.size(), std::size_t(count));
+    QCOMPARE(rec.Err.front(), std::string("line 0000000000 abcdefghijklmnopqrstuv"));
+    QCOMPARE(rec.Err.back(), std::string("line 0000049999 abcdefghijklmnopqrstuv"));
+}
+
+void TStdIORedirectTest::raisingHandlerEndsDeliveryButDrains()
+{
+    TStdIORedirect redirect;
+    int calls = 0;
+    int terminates = 0;
+    redirect.OnOutputText = [&](QObject*, const std::string&) {
+        ++calls;
+        throw platform::Exception("handler failed");
+    };
+    redirect.OnTerminate = [&](QObject*) { ++terminates; };
+    // 4 MB of lines: the child ends only if the pipe keeps being read after the failure.
+    redirect.Run("", Child + " lines 100000", "");
+    QCOMPARE(terminates, 1);
+    QCOMPARE(calls, 1);
+
+    TRecorder rec;
+    rec.Attach(redirect);
+    redirect.Run("", WriteCommand({"again\r\n"}, false), "");
+    QTRY_COMPARE(rec.Out, Lines({"again"}));
+}
+
+void TStdIORedirectTest::eventsProcessedDuringRun()
+{
+    QTemporaryDir dir;
+    const QString go = dir.filePath("go");
+    // Ends only once a timer of ours has fired during Run.
+    const std::string script = WriteFileText(dir.filePath("wait.bat"),
+        "while [ ! -e \"$1\" ]; do sleep 0.01; done\nprintf 'released\\r\\n'\n");
+    TStdIORedirect redirect;
+    TRecorder rec;
+    rec.Attach(redirect);
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (++ticks == 3)
+            WriteFileText(go, "");
+    });
+    timer.start();
+    redirect.Run("", script + " " + go.toStdString(), "");
+    QVERIFY(ticks >= 3);
+    QCOMPARE(rec.Terminates, 1);
+    QTRY_COMPARE(rec.Out, Lines({"released"}));
+}
+
+void TStdIORedirectTest::quitDuringRunWaitsForChild()
+{
+    QTemporaryDir dir;
+    const QString go = dir.filePath("go");
+    const std::string script = WriteFileText(dir.filePath("wait.bat"),
+        "while [ ! -e \"$1\" ]; do sleep 0.01; done\nprintf 'released\\r\\n'\n");
+    TStdIORedirect redirect;
+    std::vector<std::string> order;
+    redirect.OnTerminate = [&](QObject*) { order.push_back("terminate"); };
+
+    QTimer::singleShot(0, [&] {
+        order.push_back("run");
+        redirect.Run("", script + " " + go.toStdString(), "");
+        order.push_back("run returned");
+    });
+    QTimer::singleShot(20, [&] {
+        order.push_back("exit");
+        QCoreApplication::exit(0);
+        // The child goes on after the quit request; Run has to keep waiting for it.
+        QTimer::singleShot(50, [&] {
+            order.push_back("release");
+            WriteFileText(go, "");
+        });
+    });
+    const int rc = QCoreApplication::exec();
+    order.push_back("exec returned");
+    QCOMPARE(rc, 0);
+    QCOMPARE(order, Lines({"run", "exit", "release", "terminate", "run returned", "exec returned"}));
+}
+
+void TStdIORedirectTest::inputLinesReachTheChild()
+{
+    TStdIORedirect redirect;
+    TRecorder rec;
+    rec.Attach(redirect);
+    redirect.OnOutputText = [&](QObject*, const std::string& st) {
+        rec.Out.push_back(st);
+        if (st == "ready") {
+            redirect.AddInputLine("hello");
+            // Input ends at control-Z; "tail" is still written in the same go.
+            redirect.AddInputLine("last\x1a" "dropped");
+            redirect.AddInputLine("tail");
+        }
+    };
+    redirect.Run("", Child + " echo", "");
+    QTRY_COMPARE(rec.Out, Lines({"ready", "hello", "lasttail", "eof"}));
+}
+
+void TStdIORedirectTest::writeInputLines()
+{
+    int fds[2];
+    QVERIFY(::pipe(fds) == 0);
+    platform::UniqueFd readEnd(fds[0]), writeEnd(fds[1]);
+
+    std::vector<std::string> lines{"one", "", "two\x1a" "rest", "three"};
+    QVERIFY(TStdIORedirect::WriteInputLines(writeEnd.Get(), lines));
+    QVERIFY(lines.empty());
+    std::vector<std::string> plain{"x"};
+    QVERIFY(!TStdIORedirect::WriteInputLines(writeEnd.Get(), plain));
+    char buf[64] = {};
+    const ssize_t n = ::read(readEnd.Get(), buf, sizeof buf);
+    QCOMPARE(QByteArray(buf, int(n)), QByteArray("one\r\n\r\ntwothree\r\nx\r\n"));
+
+    // A reader that has gone is ignored line by line, not raised.
+    readEnd.Reset();
+    std::vector<std::string> more{"a", "b"};
+    QVERIFY(!TStdIORedirect::WriteInputLines(writeEnd.Get(), more));
+    QVERIFY(more.empty());
+
+    // Any other failure raises.
+    std::vector<std::string> bad{"a"};
+    QVERIFY_THROWS_EXCEPTION(platform::EOSError, TStdIORedirect::WriteInputLines(-1, bad));
+}
+
+QTEST_GUILESS_MAIN(TStdIORedirectTest)
+#include "TStdIORedirectTest.moc"
