@@ -63,14 +63,20 @@ public:
         return pid;
     }
 
-    // Reaps the child and tells whether SIGKILL ended it.
+    // Reaps the child and tells whether SIGKILL ended it. A child that was not ended is
+    // not waited for until its sleep runs out: after ten seconds it is stopped with SIGTERM.
     bool WaitKilled(pid_t pid)
     {
         int status = 0;
-        if (::waitpid(pid, &status, 0) != pid)
-            return false;
+        pid_t reaped = 0;
+        for (int i = 0; i < 10000 && (reaped = ::waitpid(pid, &status, WNOHANG)) == 0; ++i)
+            ::usleep(1000);
+        if (reaped == 0) {
+            ::kill(pid, SIGTERM);
+            reaped = ::waitpid(pid, &status, 0);
+        }
         Forget(pid);
-        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        return reaped == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     }
 
     // True while the child has not ended.
