@@ -86,6 +86,7 @@ private slots:
     void DrawsChosenPictureOverParentFace();
     void KeyColourChangeRedraws();
     void DisabledDrawsGreyedUpOrDisabledPicture();
+    void DisablingEndsTracking();
     void NoUpDrawsNothing();
     void SizesToUpOnEveryChange();
     void SwapUpAndHotNotifiesAndKeepsSize();
@@ -204,6 +205,23 @@ void TestBmpButton::DisabledDrawsGreyedUpOrDisabledPicture()
     button->setEnabled(true);
     QCOMPARE(button->PaintState(), TButtonPaintState::Rest);
     QCOMPARE(window.ShownAt(button, {15, 5}), QColor(Qt::white));
+}
+
+void TestBmpButton::DisablingEndsTracking()
+{
+    TWindow window;
+    TBmpButton* button = window.AddButton({10, 10});
+    QVERIFY(window.ShowActive());
+    QSignalSpy clicks(button, &TBmpButton::Click);
+    QTest::mousePress(button, Qt::LeftButton, {}, {5, 5});
+    QVERIFY(button->Tracking());
+    button->setEnabled(false);
+    QVERIFY(!button->Tracking());
+    QCOMPARE(button->PaintState(), TButtonPaintState::Disabled);
+    button->setEnabled(true);
+    QCOMPARE(button->PaintState(), TButtonPaintState::Rest);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, {5, 5});
+    QCOMPARE(clicks.count(), 0);
 }
 
 void TestBmpButton::NoUpDrawsNothing()
