@@ -1,0 +1,44 @@
+#include "TFrmAbout.h"
+
+#include "HandlerGuard.h"
+#include "TImage.h"
+#include "widgets/SkinFont.h"
+#include "widgets/TSkinLabel.h"
+
+#include <QEvent>
+
+TFrmAbout::TFrmAbout(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("FrmAbout"));
+    setWindowTitle(QStringLiteral("FrmAbout"));
+    resize(277, 224);
+
+    img1 = new TImage(this);
+    img1->setObjectName(QStringLiteral("img1"));
+    img1->SetPicture(QImage(QStringLiteral(":/art/about.bmp")));
+    img1->move(0, 0);
+
+    lblVer = new TSkinLabel(this);
+    lblVer->setObjectName(QStringLiteral("lblVer"));
+    lblVer->setFont(SkinFont(QStringLiteral("宋体"), 12));
+    lblVer->SetFontColor(Qt::white);
+    lblVer->move(71, 64);
+    lblVer->SetCaption(QStringLiteral("2010.09.01"));
+
+    Guarded([this] { FormCreate(); });
+}
+
+void TFrmAbout::FormCreate() { resize(img1->size()); }
+
+void TFrmAbout::FormDeactivate()
+{
+    // Closing a box that is not the main window only hides it; it keeps its contents.
+    hide();
+}
+
+void TFrmAbout::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
+        Guarded([this] { FormDeactivate(); });
+}

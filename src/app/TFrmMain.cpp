@@ -1,0 +1,303 @@
+#include "TFrmMain.h"
+
+#include "HandlerGuard.h"
+#include "TFrmAbout.h"
+#include "TImage.h"
+#include "hardening/TConfig.h"
+#include "widgets/SkinFont.h"
+#include "widgets/TBmpButton.h"
+#include "widgets/TButtonBitmaps.h"
+#include "widgets/TSkinButton.h"
+#include "widgets/TSkinLabel.h"
+#include "widgets/TSkinManager.h"
+#include "widgets/TSkinMemo.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+
+// The pictures are compiled into this library; a static library's resources must be
+// registered by hand.
+static void RegisterArt() { Q_INIT_RESOURCE(art); }
+
+namespace {
+
+QImage Art(const QString& name)
+{
+    QImage image(QStringLiteral(":/art/") + name + QStringLiteral(".bmp"));
+    Q_ASSERT(!image.isNull());
+    return image;
+}
+
+const QColor kLabelYellow(0xFF, 0xCC, 0x00);
+const QString kSongTi = QStringLiteral("宋体");
+
+} // namespace
+
+TFrmMain::TFrmMain(TMainEnvironment environment, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), FEnvironment(std::move(environment))
+{
+    RegisterArt();
+    setObjectName(QStringLiteral("FrmMain"));
+    sknmngr1 = new TSkinManager(this);
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        sknmngr1->Apply(*application);
+    setWindowTitle(QStringLiteral("岫衡服务器安全加固"));
+    setFont(SkinFont(kSongTi, 12));
+    // The size kept in the form; the artwork replaces it while the window is created.
+    resize(685, 408);
+    CreateControls();
+    Guarded([this] { FormCreate(); });
+}
+
+TFrmMain::~TFrmMain() = default;
+
+void TFrmMain::CreateControls()
+{
+    // Pictures and labels in stacking order from the bottom; the buttons lie above them all.
+    Image1 = new TImage(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->SetPicture(Art(QStringLiteral("background")));
+    Image1->move(0, 0);
+    connect(Image1, &TImage::MouseDown, this, [this] { Guarded([this] { Image1MouseDown(); }); });
+    Image1->installEventFilter(this);
+
+    LblWxjb = new TSkinLabel(this);
+    LblWxjb->setObjectName(QStringLiteral("LblWxjb"));
+    LblWxjb->setFont(SkinFont(kSongTi, 12));
+    LblWxjb->SetFontColor(kLabelYellow);
+    LblWxjb->move(336, 16);
+    LblWxjb->SetCaption(QStringLiteral("威胁级别：普通状态  当前IP：127.0.0.1"));
+
+    LblOs = new TSkinLabel(this);
+    LblOs->setObjectName(QStringLiteral("LblOs"));
+    LblOs->setFont(SkinFont(QStringLiteral("Tahoma"), 12));
+    LblOs->SetFontColor(Qt::white);
+    LblOs->move(519, 170);
+    LblOs->SetCaption(QStringLiteral("WIN 2003"));
+
+    LblInfo = new TSkinLabel(this);
+    LblInfo->setObjectName(QStringLiteral("LblInfo"));
+    LblInfo->SetAutoSize(false);
+    LblInfo->setFont(SkinFont(kSongTi, 12));
+    LblInfo->SetFontColor(kLabelYellow);
+    LblInfo->setGeometry(48, 316, 513, 12);
+    LblInfo->SetCaption(QStringLiteral("状态栏"));
+
+    ImageJD = new TImage(this);
+    ImageJD->setObjectName(QStringLiteral("ImageJD"));
+    ImageJD->SetAutoSize(false);
+    ImageJD->SetPicture(Art(QStringLiteral("progress")));
+    ImageJD->setGeometry(240, 266, 322, 18);
+    ImageJD->hide();
+
+    imgHelp = new TImage(this);
+    imgHelp->setObjectName(QStringLiteral("imgHelp"));
+    imgHelp->SetPicture(Art(QStringLiteral("help")));
+    imgHelp->move(504, 51);
+    imgHelp->setCursor(Qt::PointingHandCursor);
+
+    // Hidden controls: they exist for their contents or their click handlers.
+    MmoLog = new TSkinMemo(this);
+    MmoLog->setObjectName(QStringLiteral("MmoLog"));
+    MmoLog->setGeometry(528, 80, 57, 65);
+    MmoLog->setFocusPolicy(Qt::NoFocus);
+    MmoLog->hide();
+
+    BtnChkUpdate = new TSkinButton(this);
+    BtnChkUpdate->setObjectName(QStringLiteral("BtnChkUpdate"));
+    BtnChkUpdate->setText(QStringLiteral("检测更新"));
+    BtnChkUpdate->setGeometry(456, 312, 75, 25);
+    BtnChkUpdate->setFocusPolicy(Qt::NoFocus);
+    BtnChkUpdate->hide();
+    connect(BtnChkUpdate, &TSkinButton::clicked, this, [this] { Guarded([this] { BtnChkUpdateClick(); }); });
+
+    BtnTest = new TSkinButton(this);
+    BtnTest->setObjectName(QStringLiteral("BtnTest"));
+    BtnTest->setText(QStringLiteral("测试"));
+    BtnTest->setGeometry(368, 312, 75, 25);
+    BtnTest->setFocusPolicy(Qt::NoFocus);
+    BtnTest->hide();
+    connect(BtnTest, &TSkinButton::clicked, this, [this] { Guarded([this] { BtnTestClick(); }); });
+
+    // The bitmap buttons, in tab order.
+    BtnLeft1 = CreateItemButton(0, {12, 60});
+    BtnLeft2 = CreateItemButton(1, {12, 100});
+    BtnLeft3 = CreateItemButton(2, {12, 140});
+    BtnLeft4 = CreateItemButton(3, {12, 179});
+    BtnLeft5 = CreateItemButton(4, {13, 219});
+    BtnLeft6 = CreateItemButton(5, {12, 259});
+
+    BtnClose = new TBmpButton(this);
+    BtnClose->setObjectName(QStringLiteral("BtnClose"));
+    BtnClose->Bitmaps().SetUp(Art(QStringLiteral("close_up")));
+    BtnClose->Bitmaps().SetHot(Art(QStringLiteral("close_hot")));
+    BtnClose->Bitmaps().SetDown(Art(QStringLiteral("close_down")));
+    BtnClose->move(570, 304);
+    BtnClose->setToolTip(QStringLiteral("退出系统"));
+    BtnClose->setCursor(Qt::PointingHandCursor);
+    connect(BtnClose, &TBmpButton::Click, this, [this] { Guarded([this] { btnCloseClick(); }); });
+
+    BtnStop = new TBmpButton(this);
+    BtnStop->setObjectName(QStringLiteral("BtnStop"));
+    BtnStop->Bitmaps().SetUp(Art(QStringLiteral("stop_up")));
+    BtnStop->Bitmaps().SetHot(Art(QStringLiteral("stop_hot")));
+    BtnStop->Bitmaps().SetDown(Art(QStringLiteral("stop_down")));
+    BtnStop->move(17, 312);
+    BtnStop->setToolTip(QStringLiteral("中断操作"));
+    BtnStop->setCursor(Qt::PointingHandCursor);
+    connect(BtnStop, &TBmpButton::Click, this, [this] { Guarded([this] { btnStopClick(); }); });
+
+    // The hidden controls never take the focus, so Tab cycles the item buttons, close, stop.
+    QWidget* order[] = {BtnLeft1, BtnLeft2, BtnLeft3, BtnLeft4, BtnLeft5, BtnLeft6, BtnClose, BtnStop};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
+TBmpButton* TFrmMain::CreateItemButton(int tag, QPoint pos)
+{
+    auto* button = new TBmpButton(this);
+    const QString number = QString::number(tag + 1);
+    button->setObjectName(QStringLiteral("BtnLeft") + number);
+    button->SetTag(tag);
+    button->Bitmaps().SetUp(Art(QStringLiteral("item") + number + QStringLiteral("_up")));
+    button->Bitmaps().SetHot(Art(QStringLiteral("item") + number + QStringLiteral("_hot")));
+    button->move(pos);
+    button->setCursor(Qt::PointingHandCursor);
+    connect(button, &TBmpButton::Click, this, [this, button] { Guarded([this, button] { BtnLeft1Click(button); }); });
+    return button;
+}
+
+std::array<TBmpButton*, 6> TFrmMain::ItemButtons() const
+{
+    return {BtnLeft1, BtnLeft2, BtnLeft3, BtnLeft4, BtnLeft5, BtnLeft6};
+}
+
+void TFrmMain::FormCreate()
+{
+    // Qt paints every widget through a back buffer already; nothing to switch on.
+
+    // The run state must exist whatever start-up meets, so the directory's failure is shown
+    // here and creation carries on.
+    Guarded([this] { FProgramDirectory = FEnvironment.ProgramDirectory(); });
+    FConfig = std::make_unique<TConfig>(FProgramDirectory, this);
+
+    // A failure to learn the system directory or the address is shown, and start-up goes on:
+    // the window must still take its size and the update address list must exist.
+    Guarded([this] {
+        const std::string system = FEnvironment.SystemDirectory();
+        if (system.empty())
+            throw platform::Exception(platform::SysErrorMessage(platform::GetLastError()));
+        FScriptDirectory = system + "/";
+    });
+
+    const std::vector<std::string> addresses = FEnvironment.LocalAddresses();
+    SetAddressText(QStringLiteral("威胁级别：普通状态  IP：") +
+                   (addresses.empty() ? QString() : QString::fromStdString(addresses.front())));
+
+    resize(Image1->size());
+
+    FUpdateBaseUrls = {std::string("http://") + XH_UPDATE_HOST + "/zelmoc_/zelmoc_safety_try/"};
+}
+
+void TFrmMain::LoadConfig()
+{
+    FConfig->LoadConfig([](const platform::Exception& error) { ShowHandlerError(error); });
+}
+
+void TFrmMain::SaveConfig()
+{
+    Guarded([this] { FConfig->SaveConfig(); });
+}
+
+void TFrmMain::ShowCentred()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->geometry();
+        move(desktop.x() + (desktop.width() - width()) / 2, desktop.y() + (desktop.height() - height()) / 2);
+    }
+    show();
+}
+
+QString TFrmMain::StatusText() const { return LblInfo->Caption(); }
+
+void TFrmMain::SetStatusText(const QString& text) { LblInfo->SetCaption(text); }
+
+void TFrmMain::SetAddressText(const QString& text) { LblWxjb->SetCaption(text); }
+
+void TFrmMain::ShowProgressStrip() { ImageJD->show(); }
+
+void TFrmMain::SetProgressWidth(int width) { ImageJD->resize(width, ImageJD->height()); }
+
+void TFrmMain::AppendLog(const std::string& line) { MmoLog->AppendLine(line); }
+
+void TFrmMain::SwapItemBitmaps(int index)
+{
+    TButtonBitmaps& bitmaps = ItemButtons().at(std::size_t(index))->Bitmaps();
+    QImage temporary = bitmaps.Hot();
+    bitmaps.SetHot(bitmaps.Up());
+    bitmaps.SetUp(temporary);
+}
+
+void TFrmMain::SetVersionText(const std::string& version)
+{
+    if (FFrmAbout)
+        FFrmAbout->lblVer->SetCaption(FromCodePage(version));
+}
+
+void TFrmMain::ClickCheckUpdate() { BtnChkUpdate->click(); }
+
+void TFrmMain::Image1MouseDown()
+{
+    // Moves the window as if its caption had been grabbed: the system's move where the
+    // window manager offers one, otherwise the window follows the pointer until release.
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    if (QWindow* window = windowHandle(); window && window->startSystemMove())
+        return;
+    FDragging = true;
+    FDragOffset = QCursor::pos() - frameGeometry().topLeft();
+}
+
+bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Image1 && FDragging) {
+        if (event->type() == QEvent::MouseMove) {
+            move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - FDragOffset);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
+                FDragging = false;
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFrmMain::btnCloseClick()
+{
+    // Only asks the application to end: inside a running item the wait goes on, and the
+    // message loop ends after the item's handler has completed.
+    QCoreApplication::exit(0);
+}
+
+void TFrmMain::closeEvent(QCloseEvent* event)
+{
+    // A close from the window manager takes the same road as the close button, so the
+    // windows are destroyed in their order after the loop has ended.
+    event->ignore();
+    Guarded([this] { btnCloseClick(); });
+}
+
+void TFrmMain::btnStopClick() {}
+
+void TFrmMain::BtnLeft1Click(TBmpButton*) {}
+
+void TFrmMain::BtnChkUpdateClick() {}
+
+void TFrmMain::BtnTestClick() {}

@@ -1,0 +1,106 @@
+#pragma once
+// The tool's only working window: a borderless face made of one picture, with
+// transparent labels and bitmap buttons laid over it.
+
+#include "TMainEnvironment.h"
+#include "hardening/Face.h"
+
+#include <QPoint>
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TImage;
+class TSkinLabel;
+class TSkinMemo;
+class TSkinButton;
+class TBmpButton;
+class TFrmAbout;
+class TConfig;
+class TSkinManager;
+
+class TFrmMain : public QWidget, public TFace {
+    Q_OBJECT
+public:
+    explicit TFrmMain(TMainEnvironment environment = TMainEnvironment::System(), QWidget* parent = nullptr);
+    ~TFrmMain() override;
+
+    // Places the window centred on the desktop and shows it.
+    void ShowCentred();
+    void SetAboutBox(TFrmAbout* about) { FFrmAbout = about; }
+
+    const std::string& ProgramDirectory() const { return FProgramDirectory; }
+    const std::string& ScriptDirectory() const { return FScriptDirectory; }
+    const std::vector<std::string>& UpdateBaseUrls() const { return FUpdateBaseUrls; }
+    TConfig& Config() { return *FConfig; }
+
+    // system.ini: read at start-up (one error box per list that does not parse), written
+    // back at shut-down.
+    void LoadConfig();
+    void SaveConfig();
+
+    // TFace
+    QString StatusText() const override;
+    void SetStatusText(const QString& text) override;
+    void SetAddressText(const QString& text) override;
+    void ShowProgressStrip() override;
+    void SetProgressWidth(int width) override;
+    void AppendLog(const std::string& line) override;
+    void SwapItemBitmaps(int index) override;
+    void SetVersionText(const std::string& version) override;
+    void ClickCheckUpdate() override;
+
+    // Controls, under their form names.
+    TImage* Image1 = nullptr;
+    TSkinLabel* LblWxjb = nullptr;
+    TSkinLabel* LblOs = nullptr;
+    TSkinLabel* LblInfo = nullptr;
+    TImage* ImageJD = nullptr;
+    TImage* imgHelp = nullptr;
+    TBmpButton* BtnLeft1 = nullptr;
+    TBmpButton* BtnLeft2 = nullptr;
+    TBmpButton* BtnLeft3 = nullptr;
+    TBmpButton* BtnLeft4 = nullptr;
+    TBmpButton* BtnLeft5 = nullptr;
+    TBmpButton* BtnLeft6 = nullptr;
+    TBmpButton* BtnClose = nullptr;
+    TBmpButton* BtnStop = nullptr;
+    TSkinMemo* MmoLog = nullptr;
+    TSkinButton* BtnChkUpdate = nullptr;
+    TSkinButton* BtnTest = nullptr;
+
+    // Components without a face.
+    TSkinManager* sknmngr1 = nullptr;
+
+    std::array<TBmpButton*, 6> ItemButtons() const;
+
+    // Handlers.
+    void FormCreate();
+    void Image1MouseDown();
+    void btnCloseClick();
+    void btnStopClick();
+    void BtnLeft1Click(TBmpButton* sender);
+    void BtnChkUpdateClick();
+    void BtnTestClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    TBmpButton* CreateItemButton(int tag, QPoint pos);
+
+    TMainEnvironment FEnvironment;
+    TFrmAbout* FFrmAbout = nullptr;
+    std::string FProgramDirectory;
+    std::string FScriptDirectory;
+    std::vector<std::string> FUpdateBaseUrls;
+    std::unique_ptr<TConfig> FConfig;
+
+    // Moving the window by its face where the platform has no system move.
+    bool FDragging = false;
+    QPoint FDragOffset;
+};

@@ -1,0 +1,19 @@
+#pragma once
+// Where the main window gets the machine's facts from. The program uses the real ones;
+// tests hand in their own directories so that nothing touches the system directory.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct TMainEnvironment {
+    // The executable's directory with its trailing '/'.
+    std::function<std::string()> ProgramDirectory;
+    // The system directory as the system reports it (no trailing '/'); empty on failure,
+    // with the thread's last error set.
+    std::function<std::string()> SystemDirectory;
+    // The IPv4 addresses the computer's own host name resolves to, in lookup order.
+    std::function<std::vector<std::string>()> LocalAddresses;
+
+    static TMainEnvironment System();
+};
