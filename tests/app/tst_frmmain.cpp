@@ -1,0 +1,219 @@
+// The main window as it is built: its controls, fonts, tab order, start-up texts and size,
+// with its directories and address list handed in by the test.
+
+#include "ErrorBoxWatcher.h"
+#include "TFrmAbout.h"
+#include "TFrmMain.h"
+#include "TImage.h"
+#include "hardening/TConfig.h"
+#include "widgets/TBmpButton.h"
+#include "widgets/TSkinButton.h"
+#include "widgets/TSkinLabel.h"
+#include "widgets/TSkinMemo.h"
+
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+TMainEnvironment Environment(const QTemporaryDir& dir, std::string systemDir, std::vector<std::string> addresses)
+{
+    const std::string program = dir.path().toStdString() + "/";
+    return {
+        [program] { return program; },
+        [systemDir] { return systemDir; },
+        [addresses] { return addresses; },
+    };
+}
+
+} // namespace
+
+class TestFrmMain : public QObject {
+    Q_OBJECT
+
+private slots:
+    void controlsAsLaidOut_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("hint");
+
+        const int arrow = Qt::ArrowCursor, hand = Qt::PointingHandCursor;
+        QTest::newRow("Image1") << "Image1" << QRect(0, 0, 600, 340) << true << arrow << "";
+        QTest::newRow("LblInfo") << "LblInfo" << QRect(48, 316, 513, 12) << true << arrow << "";
+        QTest::newRow("ImageJD") << "ImageJD" << QRect(240, 266, 322, 18) << false << arrow << "";
+        QTest::newRow("imgHelp") << "imgHelp" << QRect(504, 51, 78, 18) << true << hand << "";
+        QTest::newRow("BtnLeft1") << "BtnLeft1" << QRect(12, 60, 189, 32) << true << hand << "";
+        QTest::newRow("BtnLeft2") << "BtnLeft2" << QRect(12, 100, 189, 32) << true << hand << "";
+        QTest::newRow("BtnLeft3") << "BtnLeft3" << QRect(12, 140, 189, 32) << true << hand << "";
+        QTest::newRow("BtnLeft4") << "BtnLeft4" << QRect(12, 179, 189, 32) << true << hand << "";
+        QTest::newRow("BtnLeft5") << "BtnLeft5" << QRect(13, 219, 189, 32) << true << hand << "";
+        QTest::newRow("BtnLeft6") << "BtnLeft6" << QRect(12, 259, 189, 32) << true << hand << "";
+        QTest::newRow("BtnClose") << "BtnClose" << QRect(570, 304, 25, 36) << true << hand << "退出系统";
+        QTest::newRow("BtnStop") << "BtnStop" << QRect(17, 312, 25, 19) << true << hand << "中断操作";
+        QTest::newRow("MmoLog") << "MmoLog" << QRect(528, 80, 57, 65) << false << arrow << "";
+        QTest::newRow("BtnChkUpdate") << "BtnChkUpdate" << QRect(456, 312, 75, 25) << false << arrow << "";
+        QTest::newRow("BtnTest") << "BtnTest" << QRect(368, 312, 75, 25) << false << arrow << "";
+    }
+
+    void controlsAsLaidOut()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(bool, visible);
+        QFETCH(int, cursor);
+        QFETCH(QString, hint);
+
+        QTemporaryDir dir;
+        TFrmMain form(Environment(dir, "/nonexistent-sys", {"127.0.0.9"}));
+        form.show();
+        auto* control = form.findChild<QWidget*>(name);
+        QVERIFY(control);
+        QCOMPARE(control->geometry(), geometry);
+        QCOMPARE(control->isVisible(), visible);
+        QCOMPARE(int(control->cursor().shape()), cursor);
+        QCOMPARE(control->toolTip(), hint);
+    }
+
+    void labelsAndFonts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPoint>("pos");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QColor>("color");
+
+        QTest::newRow("LblWxjb") << "LblWxjb" << QPoint(336, 16) << "威胁级别：普通状态  IP：127.0.0.9" << "宋体"
+                                 << QColor(0xFF, 0xCC, 0x00);
+        QTest::newRow("LblOs") << "LblOs" << QPoint(519, 170) << "WIN 2003" << "Tahoma" << QColor(Qt::white);
+        QTest::newRow("LblInfo") << "LblInfo" << QPoint(48, 316) << "状态栏" << "宋体" << QColor(0xFF, 0xCC, 0x00);
+    }
+
+    void labelsAndFonts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QPoint, pos);
+        QFETCH(QString, caption);
+        QFETCH(QString, family);
+        QFETCH(QColor, color);
+
+        QTemporaryDir dir;
+        TFrmMain form(Environment(dir, "/nonexistent-sys", {"127.0.0.9", "127.0.0.10"}));
+        auto* label = form.findChild<TSkinLabel*>(name);
+        QVERIFY(label);
+        QCOMPARE(label->pos(), pos);
+        QCOMPARE(label->Caption(), caption);
+        QCOMPARE(label->font().families().value(0), family);
+        QCOMPARE(label->font().pixelSize(), 12);
+        QCOMPARE(label->FontColor(), color);
+    }
+
+    void windowTakesItsPicturesSizeAndCentres()
+    {
+        QTemporaryDir dir;
+        TFrmMain form(Environment(dir, "/nonexistent-sys", {}));
+        QCOMPARE(form.size(), QSize(600, 340));
+        QCOMPARE(form.windowTitle(), QStringLiteral("岫衡服务器安全加固"));
+        QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
+        form.ShowCentred();
+        const QRect desktop = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(form.geometry().center(), desktop.center());
+    }
+
+    void tabCyclesItemButtonsCloseAndStop()
+    {
+        QTemporaryDir dir;
+        TFrmMain form(Environment(dir, "/nonexistent-sys", {}));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.BtnLeft1->setFocus();
+        QStringList seen;
+        for (int i = 0; i < 9; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(seen, QStringList({"BtnLeft2", "BtnLeft3", "BtnLeft4", "BtnLeft5", "BtnLeft6", "BtnClose", "BtnStop",
+                                    "BtnLeft1", "BtnLeft2"}));
+    }
+
+    void startUpFacts()
+    {
+        QTemporaryDir dir;
+        ErrorBoxWatcher boxes;
+        TFrmMain form(Environment(dir, "/tmp/sys-for-test", {"127.0.0.9", "127.0.0.10"}));
+        QCOMPARE(form.ScriptDirectory(), std::string("/tmp/sys-for-test/"));
+        QCOMPARE(form.ProgramDirectory(), dir.path().toStdString() + "/");
+        QCOMPARE(form.UpdateBaseUrls(), std::vector<std::string>{"http://localhost/zelmoc_/zelmoc_safety_try/"});
+        QVERIFY(boxes.Texts.isEmpty());
+    }
+
+    // Without a system directory or an address start-up still sizes the window and builds
+    // the update list; only the directory's failure is reported.
+    void failedLookupsDoNotEndStartUp()
+    {
+        QTemporaryDir dir;
+        ErrorBoxWatcher boxes;
+        TFrmMain form(Environment(dir, "", {}));
+        QCOMPARE(boxes.Texts.size(), 1);
+        QCOMPARE(form.size(), QSize(600, 340));
+        QCOMPARE(form.UpdateBaseUrls().size(), std::size_t(1));
+        QCOMPARE(form.LblWxjb->Caption(), QStringLiteral("威胁级别：普通状态  IP："));
+    }
+
+    void loadConfigShowsVersionAndReportsEachBadList()
+    {
+        QTemporaryDir dir;
+        QFile ini(dir.filePath("system.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Config]\r\nClientVersion=2026.12.01\r\nSteps=1,2,3\r\nCommandDone=0,x,0,0,0,0\r\n");
+        ini.close();
+
+        ErrorBoxWatcher boxes;
+        TFrmMain form(Environment(dir, "/tmp/sys-for-test", {}));
+        TFrmAbout about;
+        form.SetAboutBox(&about);
+        form.LoadConfig();
+        QCOMPARE(about.lblVer->Caption(), QStringLiteral("2026.12.01"));
+        QCOMPARE(about.size(), QSize(234, 199));
+        QCOMPARE(about.lblVer->pos(), QPoint(71, 64));
+        QTRY_COMPARE(boxes.Texts.size(), 2);
+        QCOMPARE(boxes.Texts[0], QStringLiteral("List index out of bounds (3)"));
+        QCOMPARE(boxes.Texts[1], QStringLiteral("'x' is not a valid integer value."));
+        form.SetAboutBox(nullptr);
+    }
+
+    void swapGivesTheFinishedLook()
+    {
+        QTemporaryDir dir;
+        TFrmMain form(Environment(dir, "/tmp/sys-for-test", {}));
+        const QImage up = form.BtnLeft3->Bitmaps().Up();
+        const QImage hot = form.BtnLeft3->Bitmaps().Hot();
+        form.SwapItemBitmaps(2);
+        QCOMPARE(form.BtnLeft3->Bitmaps().Up(), hot);
+        QCOMPARE(form.BtnLeft3->Bitmaps().Hot(), up);
+        QCOMPARE(form.BtnLeft3->size(), QSize(189, 32));
+    }
+
+    void progressStripRevealsFromTheLeft()
+    {
+        QTemporaryDir dir;
+        TFrmMain form(Environment(dir, "/tmp/sys-for-test", {}));
+        form.show();
+        form.ShowProgressStrip();
+        form.SetProgressWidth(161);
+        QVERIFY(form.ImageJD->isVisible());
+        QCOMPARE(form.ImageJD->geometry(), QRect(240, 266, 161, 18));
+        // The picture is drawn unscaled: the control shows exactly the bar's left half.
+        const QImage shown = form.ImageJD->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage bar = form.ImageJD->Picture().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), QSize(161, 18));
+        QCOMPARE(shown, bar.copy(0, 0, 161, 18));
+    }
+};
+
+QTEST_MAIN(TestFrmMain)
+#include "tst_frmmain.moc"
