@@ -3,7 +3,11 @@
 #include "HandlerGuard.h"
 #include "TFrmAbout.h"
 #include "TImage.h"
+#include "console/TStdIORedirect.h"
+#include "hardening/ScriptDeployment.h"
 #include "hardening/TConfig.h"
+#include "hardening/TItemRunner.h"
+#include "platform/Files.h"
 #include "widgets/SkinFont.h"
 #include "widgets/TBmpButton.h"
 #include "widgets/TButtonBitmaps.h"
@@ -46,6 +50,10 @@ TFrmMain::TFrmMain(TMainEnvironment environment, QWidget* parent)
     sknmngr1 = new TSkinManager(this);
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
         sknmngr1->Apply(*application);
+    DosCom1 = new console::TStdIORedirect(this);
+    DosCom1->setObjectName(QStringLiteral("DosCom1"));
+    DosCom1->OnOutputText = [this](QObject* sender, const std::string& st) { DosCom1OutputText(sender, st); };
+    DosCom1->OnTerminate = [this](QObject* sender) { DosCom1Terminate(sender); };
     setWindowTitle(QStringLiteral("岫衡服务器安全加固"));
     setFont(SkinFont(kSongTi, 12));
     // The size kept in the form; the artwork replaces it while the window is created.
@@ -54,7 +62,10 @@ TFrmMain::TFrmMain(TMainEnvironment environment, QWidget* parent)
     Guarded([this] { FormCreate(); });
 }
 
-TFrmMain::~TFrmMain() = default;
+TFrmMain::~TFrmMain()
+{
+    Guarded([this] { FormDestroy(); });
+}
 
 void TFrmMain::CreateControls()
 {
@@ -181,6 +192,15 @@ void TFrmMain::FormCreate()
 {
     // Qt paints every widget through a back buffer already; nothing to switch on.
 
+    // Leftover consoles of an earlier run; whatever goes wrong here is not worth a word.
+    try {
+        if (KillProcessByName("cmd.exe") > 0)
+            AppendLog("杀掉cmd进程成功");
+        if (KillProcessByName("csscript.exe") > 0)
+            AppendLog("杀掉csscript进程成功");
+    } catch (...) {
+    }
+
     // The run state must exist whatever start-up meets, so the directory's failure is shown
     // here and creation carries on.
     Guarded([this] { FProgramDirectory = FEnvironment.ProgramDirectory(); });
@@ -202,6 +222,47 @@ void TFrmMain::FormCreate()
     resize(Image1->size());
 
     FUpdateBaseUrls = {std::string("http://") + XH_UPDATE_HOST + "/zelmoc_/zelmoc_safety_try/"};
+
+    FItems = std::make_unique<TItemRunner>(*this, *FConfig, *DosCom1, FProgramDirectory, FScriptDirectory);
+
+    // Unpack the scripts afresh when the packed files are here, or at least when none are
+    // deployed. Without a known system directory there is nowhere to put them.
+    if (FScriptDirectory.empty())
+        return;
+    if (platform::FileExists(FProgramDirectory + ScriptFiles::PackedCompanion))
+        DeployScripts(FProgramDirectory, FScriptDirectory);
+    DeployIfMissing(*this, FProgramDirectory, FScriptDirectory);
+}
+
+std::int32_t TFrmMain::KillProcessByName(const std::string& name)
+{
+    return FEnvironment.KillProcessByName ? FEnvironment.KillProcessByName(name) : 0;
+}
+
+void TFrmMain::FormShow()
+{
+    // Items recorded as done take their finished look.
+    for (int item = 1; item <= TRunState::ItemCount; ++item) {
+        if (FConfig->RunState().ItemDoneFlags[item - 1] > 0) {
+            auto* button = findChild<TBmpButton*>(QStringLiteral("BtnLeft") + QString::number(item));
+            SwapItemBitmaps(button->Tag());
+        }
+    }
+}
+
+void TFrmMain::FormDestroy()
+{
+    if (!FScriptDirectory.empty())
+        RemoveScripts(FScriptDirectory);
+}
+
+void TFrmMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!FShown) {
+        FShown = true;
+        Guarded([this] { FormShow(); });
+    }
 }
 
 void TFrmMain::LoadConfig()
@@ -294,9 +355,13 @@ void TFrmMain::closeEvent(QCloseEvent* event)
     Guarded([this] { btnCloseClick(); });
 }
 
-void TFrmMain::btnStopClick() {}
+void TFrmMain::btnStopClick() { FItems->Stop(); }
 
-void TFrmMain::BtnLeft1Click(TBmpButton*) {}
+void TFrmMain::BtnLeft1Click(TBmpButton* sender) { FItems->ItemClick(sender->Tag()); }
+
+void TFrmMain::DosCom1OutputText(QObject*, const std::string& st) { FItems->OutputText(st); }
+
+void TFrmMain::DosCom1Terminate(QObject*) { FItems->Terminate(); }
 
 void TFrmMain::BtnChkUpdateClick() {}
 

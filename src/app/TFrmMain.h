@@ -20,6 +20,10 @@ class TBmpButton;
 class TFrmAbout;
 class TConfig;
 class TSkinManager;
+class TItemRunner;
+namespace console {
+class TStdIORedirect;
+}
 
 class TFrmMain : public QWidget, public TFace {
     Q_OBJECT
@@ -73,20 +77,27 @@ public:
 
     // Components without a face.
     TSkinManager* sknmngr1 = nullptr;
+    console::TStdIORedirect* DosCom1 = nullptr;
 
     std::array<TBmpButton*, 6> ItemButtons() const;
 
     // Handlers.
     void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    std::int32_t KillProcessByName(const std::string& name);
     void Image1MouseDown();
     void btnCloseClick();
     void btnStopClick();
     void BtnLeft1Click(TBmpButton* sender);
     void BtnChkUpdateClick();
     void BtnTestClick();
+    void DosCom1OutputText(QObject* sender, const std::string& st);
+    void DosCom1Terminate(QObject* sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -99,6 +110,8 @@ private:
     std::string FScriptDirectory;
     std::vector<std::string> FUpdateBaseUrls;
     std::unique_ptr<TConfig> FConfig;
+    std::unique_ptr<TItemRunner> FItems;
+    bool FShown = false;
 
     // Moving the window by its face where the platform has no system move.
     bool FDragging = false;

@@ -1,5 +1,6 @@
 #include "TMainEnvironment.h"
 
+#include "hardening/LeftoverCleanup.h"
 #include "platform/Files.h"
 #include "platform/LocalAddresses.h"
 
@@ -9,5 +10,6 @@ TMainEnvironment TMainEnvironment::System()
         [] { return platform::GetProgramDirectory(); },
         [] { return platform::GetSystemDirectoryA(platform::MAX_PATH); },
         [] { return platform::LocalAddressList(); },
+        [](const std::string& name) { return ::KillProcessByName(name); },
     };
 }

@@ -2,6 +2,7 @@
 // Where the main window gets the machine's facts from. The program uses the real ones;
 // tests hand in their own directories so that nothing touches the system directory.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ struct TMainEnvironment {
     std::function<std::string()> SystemDirectory;
     // The IPv4 addresses the computer's own host name resolves to, in lookup order.
     std::function<std::vector<std::string>()> LocalAddresses;
+    // Ends every process of an image name; the result of the last termination (> 0: ended).
+    std::function<std::int32_t(const std::string&)> KillProcessByName;
 
     static TMainEnvironment System();
 };

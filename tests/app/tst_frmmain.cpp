@@ -90,7 +90,9 @@ private slots:
         QTest::newRow("LblWxjb") << "LblWxjb" << QPoint(336, 16) << "威胁级别：普通状态  IP：127.0.0.9" << "宋体"
                                  << QColor(0xFF, 0xCC, 0x00);
         QTest::newRow("LblOs") << "LblOs" << QPoint(519, 170) << "WIN 2003" << "Tahoma" << QColor(Qt::white);
-        QTest::newRow("LblInfo") << "LblInfo" << QPoint(48, 316) << "状态栏" << "宋体" << QColor(0xFF, 0xCC, 0x00);
+        // No scripts anywhere: the status line asks for an update check first.
+        QTest::newRow("LblInfo") << "LblInfo" << QPoint(48, 316) << "请先检测更新，再执行指令！" << "宋体"
+                                 << QColor(0xFF, 0xCC, 0x00);
     }
 
     void labelsAndFonts()
