@@ -151,7 +151,9 @@ std::string TNginxServer::Url(const std::string& path) const
 
 void TNginxServer::WriteFile(const std::string& relativePath, const std::string& content) const
 {
-    const fs::path path = fs::path(FRoot) / relativePath;
+    const fs::path path = fs::path(FRoot) / fs::path(relativePath).relative_path();
+    if (relativePath.find("..") != std::string::npos)
+        throw std::invalid_argument("nginx: path outside the root");
     fs::create_directories(path.parent_path());
     for (fs::path dir = path.parent_path(); dir.string().size() > FRoot.size(); dir = dir.parent_path())
         ::chmod(dir.c_str(), 0755);
@@ -161,7 +163,19 @@ void TNginxServer::WriteFile(const std::string& relativePath, const std::string&
     ::chmod(path.c_str(), 0644);
 }
 
-std::vector<std::string> TNginxServer::AccessLog() const
+std::vector<std::string> TNginxServer::AccessLog(std::size_t atLeast) const
+{
+    // nginx logs a request just after it has sent the answer: give it a moment.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        auto lines = ReadAccessLog();
+        if (lines.size() >= atLeast || std::chrono::steady_clock::now() >= deadline)
+            return lines;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+std::vector<std::string> TNginxServer::ReadAccessLog() const
 {
     std::ifstream in(FDir + "/access.log");
     std::vector<std::string> lines;

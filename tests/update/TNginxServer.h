@@ -25,11 +25,13 @@ public:
     const std::string& Root() const { return FRoot; }
     // Writes a file under the root (directories created), readable by the workers.
     void WriteFile(const std::string& relativePath, const std::string& content) const;
-    // Lines of the access log: "<connection> <connection_requests> <status> <request>".
-    std::vector<std::string> AccessLog() const;
+    // Lines of the access log: "<connection> <connection_requests> <status> <request>",
+    // once it has atLeast lines (or after a few seconds).
+    std::vector<std::string> AccessLog(std::size_t atLeast = 0) const;
 
 private:
     void Start();
+    std::vector<std::string> ReadAccessLog() const;
     std::string FDir;
     std::string FRoot;
     std::string FExtra;
