@@ -1,0 +1,336 @@
+// Hardening items through the real main window: fixture batches in a temporary script
+// directory, run by the real console runner, with the status line recorded as it changes.
+
+#include "ErrorBoxWatcher.h"
+#include "TFrmMain.h"
+#include "TImage.h"
+#include "hardening/TConfig.h"
+#include "hardening/TItemRunner.h"
+#include "widgets/TBmpButton.h"
+#include "widgets/TSkinLabel.h"
+#include "widgets/TSkinMemo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// Records every text the status line is given.
+class RecordingFrmMain : public TFrmMain {
+public:
+    using TFrmMain::TFrmMain;
+    void SetStatusText(const QString& text) override
+    {
+        Statuses << text;
+        TFrmMain::SetStatusText(text);
+    }
+    QStringList Statuses;
+};
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    file.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray Packed(QByteArray script)
+{
+    for (char& c : script)
+        c = char((unsigned char)c + 35);
+    return script;
+}
+
+// A program directory and a script directory of the test's own.
+struct Dirs {
+    QTemporaryDir program;
+    QTemporaryDir scripts;
+
+    QString Prog(const QString& name) const { return program.filePath(name); }
+    QString Sys(const QString& name) const { return scripts.filePath(name); }
+
+    TMainEnvironment Environment() const
+    {
+        const std::string prog = program.path().toStdString() + "/";
+        const std::string sys = scripts.path().toStdString();
+        return {[prog] { return prog; }, [sys] { return sys; }, [] { return std::vector<std::string>{}; }, {}};
+    }
+
+    void Steps(const QByteArray& steps, const QByteArray& done = "0,0,0,0,0,0")
+    {
+        WriteFile(Prog("system.ini"), "[Config]\r\nClientVersion=1\r\nSteps=" + steps + "\r\nCommandDone=" + done + "\r\n");
+    }
+
+    // Main.bat that records its argument and directory, then writes `lines` lines.
+    void Batch(int lines, const QByteArray& extra = {})
+    {
+        WriteFile(Sys("Main.bat"), "echo \"$1 $(pwd)\" >> \"$(dirname \"$0\")/runs\"\n" + extra +
+                                       "i=0; while [ $i -lt " + QByteArray::number(lines) +
+                                       " ]; do i=$((i+1)); printf 'line %d\\r\\n' $i; done\n");
+    }
+};
+
+QString Running(int percent) { return QStringLiteral("正在执行，进度%1％......").arg(percent); }
+const QString kDone = QStringLiteral("执行完成！");
+const QString kBusy = QStringLiteral("正在执行另一个任务，请稍候......");
+
+} // namespace
+
+class TestItems : public QObject {
+    Q_OBJECT
+
+private slots:
+    void progressFigures_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<int>("width");
+        QTest::newRow("53 of 100 shows 52") << 53 << 100 << 52 << 170;
+        QTest::newRow("59 of 100 shows 58") << 59 << 100 << 58 << 189;
+        QTest::newRow("5 of 7 is 229 wide") << 5 << 7 << 71 << 229;
+        QTest::newRow("half of the strip") << 1 << 2 << 50 << 161;
+        QTest::newRow("all") << 10 << 10 << 100 << 322;
+        QTest::newRow("no steps shows the whole") << 0 << 0 << 100 << 322;
+        QTest::newRow("negative total shows the whole") << -3 << -3 << 100 << 322;
+    }
+
+    void progressFigures()
+    {
+        QFETCH(int, count);
+        QFETCH(int, total);
+        QFETCH(int, percent);
+        QFETCH(int, width);
+        const TProgressFigures figures = ProgressFigures(count, total);
+        QCOMPARE(figures.Percent, percent);
+        QCOMPARE(figures.Width, width);
+    }
+
+    // Ten steps and three lines: one step before the batch starts, one per line, then the end.
+    void statusLineFollowsTheLines()
+    {
+        Dirs dirs;
+        dirs.Steps("10,0,0,0,0,0");
+        dirs.Batch(3);
+        RecordingFrmMain form(dirs.Environment());
+        form.LoadConfig();
+        form.show();
+        emit form.BtnLeft1->Click();
+
+        // Lines the batch wrote before it ended are all delivered before the end is announced.
+        QCOMPARE(form.Statuses, QStringList({Running(10), Running(20), Running(30), Running(40), Running(40) + kDone}));
+        QCOMPARE(form.ImageJD->width(), 128);
+        QVERIFY(form.ImageJD->isVisible());
+        QCOMPARE(form.MmoLog->LineCount(), std::size_t(3));
+        QCOMPARE(form.MmoLog->Line(2), std::string("line 3"));
+        // The batch ran in the script directory with the item number and a percent sign.
+        QCOMPARE(ReadFile(dirs.Sys("runs")), "1% " + QDir(dirs.scripts.path()).canonicalPath().toUtf8() + "\n");
+        QCOMPARE(form.Config().RunState().Busy, 0);
+    }
+
+    void stepCounts_data()
+    {
+        QTest::addColumn<QByteArray>("steps");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<int>("width");
+        QTest::newRow("more lines than steps") << QByteArray("4") << 9 << Running(100) << 322;
+        QTest::newRow("one step") << QByteArray("1") << 0 << Running(100) << 322;
+        QTest::newRow("no steps") << QByteArray("0") << 2 << Running(100) << 322;
+        QTest::newRow("negative") << QByteArray("-5") << 2 << Running(100) << 322;
+        QTest::newRow("a hundred") << QByteArray("100") << 52 << Running(52) << 170;
+    }
+
+    void stepCounts()
+    {
+        QFETCH(QByteArray, steps);
+        QFETCH(int, lines);
+        QFETCH(QString, last);
+        QFETCH(int, width);
+        Dirs dirs;
+        dirs.Steps("0,0," + steps + ",0,0,0");
+        dirs.Batch(lines);
+        RecordingFrmMain form(dirs.Environment());
+        form.LoadConfig();
+        emit form.BtnLeft3->Click();
+        QCOMPARE(form.Statuses.first(), Running(ProgressFigures(1, steps.toInt()).Percent));
+        QCOMPARE(form.Statuses.last(), last + kDone);
+        QCOMPARE(form.ImageJD->width(), width);
+        QCOMPARE(form.Config().RunState().Busy, 0);
+        QCOMPARE(form.Config().RunState().ItemDoneFlags[2], 1);
+    }
+
+    // A second click while a batch runs is refused; the running batch goes on. Stop ends it.
+    void secondClickAndStopDuringARun()
+    {
+        Dirs dirs;
+        dirs.Steps("3,3,3,3,3,3");
+        dirs.Batch(1, "printf 'first\\r\\n'; sleep 30\n");
+        RecordingFrmMain form(dirs.Environment());
+        form.LoadConfig();
+        const QImage up = form.BtnLeft2->Bitmaps().Up();
+        const QImage hot = form.BtnLeft2->Bitmaps().Hot();
+
+        // Once the batch has written its first line: another item, then the stop button.
+        QTimer poll;
+        bool acted = false;
+        connect(&poll, &QTimer::timeout, &form, [&] {
+            if (acted || form.MmoLog->LineCount() < 1)
+                return;
+            acted = true;
+            emit form.BtnLeft5->Click();
+            QCOMPARE(form.Statuses.last(), kBusy);
+            emit form.BtnStop->Click();
+        });
+        poll.start(10);
+        QElapsedTimer clock;
+        clock.start();
+        emit form.BtnLeft2->Click();
+        QVERIFY(acted);
+        QVERIFY(clock.elapsed() < 20000); // ended by the stop, not by the batch
+        QCOMPARE(ReadFile(dirs.Sys("runs")).count('\n'), 1);
+        QVERIFY(form.Statuses.last().endsWith(kDone));
+        // The first run gives the finished look and records the flag at once.
+        QCOMPARE(form.BtnLeft2->Bitmaps().Up(), hot);
+        QCOMPARE(form.BtnLeft2->Bitmaps().Hot(), up);
+        QVERIFY(ReadFile(dirs.Prog("system.ini")).contains("CommandDone=0,1,0,0,0,0"));
+        QCOMPARE(form.Config().RunState().Busy, 0);
+    }
+
+    // Later runs, and items whose flag is negative, keep their look and their flag.
+    void laterRunsAndNegativeFlags()
+    {
+        Dirs dirs;
+        dirs.Steps("1,1,1,1,1,1", "-1,0,0,0,0,0");
+        dirs.Batch(1);
+        RecordingFrmMain form(dirs.Environment());
+        form.LoadConfig();
+        const QImage up1 = form.BtnLeft1->Bitmaps().Up();
+        const QImage up4 = form.BtnLeft4->Bitmaps().Up();
+
+        emit form.BtnLeft1->Click();
+        QCOMPARE(form.BtnLeft1->Bitmaps().Up(), up1);
+        QCOMPARE(form.Config().RunState().ItemDoneFlags[0], -1);
+
+        emit form.BtnLeft4->Click();
+        emit form.BtnLeft4->Click();
+        QCOMPARE(form.BtnLeft4->Bitmaps().Hot(), up4); // swapped once, not back
+        QCOMPARE(form.Config().RunState().ItemDoneFlags[3], 1);
+        form.SaveConfig();
+        QVERIFY(ReadFile(dirs.Prog("system.ini")).contains("CommandDone=-1,0,0,1,0,0"));
+    }
+
+    void doneItemsLookFinishedWhenShown()
+    {
+        Dirs dirs;
+        dirs.Steps("1,1,1,1,1,1", "0,1,0,0,0,-1");
+        dirs.Batch(0);
+        TFrmMain form(dirs.Environment());
+        const QImage up2 = form.BtnLeft2->Bitmaps().Up();
+        const QImage up6 = form.BtnLeft6->Bitmaps().Up();
+        form.LoadConfig();
+        form.show();
+        QCOMPARE(form.BtnLeft2->Bitmaps().Hot(), up2);
+        QCOMPARE(form.BtnLeft6->Bitmaps().Up(), up6);
+    }
+
+    // OutPut.dll without System.dll: XCACLS.vbs is written, "File not found" is shown, the
+    // item does not run, and a new click is taken at once.
+    void missingBatchPackage()
+    {
+        Dirs dirs;
+        dirs.Steps("1,1,1,1,1,1");
+        WriteFile(dirs.Prog("OutPut.dll"), Packed("echo companion\n"));
+        ErrorBoxWatcher boxes;
+        RecordingFrmMain form(dirs.Environment());
+        form.LoadConfig();
+        QTRY_COMPARE(boxes.Texts, QStringList({"File not found."})); // from start-up
+        QCOMPARE(form.StatusText(), QStringLiteral("状态栏"));
+        QCOMPARE(ReadFile(dirs.Sys("XCACLS.vbs")), QByteArray("echo companion\n"));
+        QVERIFY(!QFile::exists(dirs.Sys("Main.bat")));
+
+        emit form.BtnLeft1->Click();
+        QTRY_COMPARE(boxes.Texts.size(), 2);
+        QCOMPARE(boxes.Texts[1], QStringLiteral("File not found."));
+        QCOMPARE(form.Config().RunState().Busy, 0);
+        QCOMPARE(form.Config().RunState().ItemDoneFlags[0], 0);
+
+        WriteFile(dirs.Prog("System.dll"), Packed("printf 'x\\r\\n'\n"));
+        emit form.BtnLeft1->Click();
+        QCOMPARE(boxes.Texts.size(), 2);
+        QCOMPARE(form.Statuses.last(), Running(100) + kDone);
+    }
+
+    void nothingToRun()
+    {
+        Dirs dirs;
+        dirs.Steps("1,1,1,1,1,1");
+        RecordingFrmMain form(dirs.Environment());
+        form.LoadConfig();
+        form.Statuses.clear();
+        emit form.BtnLeft1->Click();
+        QCOMPARE(form.Statuses, QStringList({QStringLiteral("请先检测更新，再执行指令！")}));
+        QVERIFY(form.ImageJD->isHidden());
+        QCOMPARE(form.Config().RunState().Busy, 0);
+    }
+
+    // Packed files at start-up replace whatever scripts are deployed, and shut-down removes them.
+    void deployedAtStartRemovedAtEnd()
+    {
+        Dirs dirs;
+        WriteFile(dirs.Prog("OutPut.dll"), Packed("new companion\n"));
+        WriteFile(dirs.Prog("System.dll"), Packed("new batch\n"));
+        WriteFile(dirs.Sys("Main.bat"), "an older and much longer batch script\n");
+        {
+            TFrmMain form(dirs.Environment());
+            QCOMPARE(form.StatusText(), QStringLiteral("状态栏"));
+            QCOMPARE(ReadFile(dirs.Sys("Main.bat")), QByteArray("new batch\n"));
+            QCOMPARE(ReadFile(dirs.Sys("XCACLS.vbs")), QByteArray("new companion\n"));
+        }
+        QVERIFY(!QFile::exists(dirs.Sys("Main.bat")));
+        QVERIFY(!QFile::exists(dirs.Sys("XCACLS.vbs")));
+    }
+
+    // With Main.bat already gone at shut-down, XCACLS.vbs stays.
+    void companionAloneStays()
+    {
+        Dirs dirs;
+        WriteFile(dirs.Sys("Main.bat"), "true\n");
+        {
+            TFrmMain form(dirs.Environment());
+            QFile::remove(dirs.Sys("Main.bat"));
+            WriteFile(dirs.Sys("XCACLS.vbs"), "left\n");
+        }
+        QVERIFY(QFile::exists(dirs.Sys("XCACLS.vbs")));
+    }
+
+    // Asked to quit during a run, the loop goes on until the batch has ended and the item's
+    // handler has completed.
+    void quitWaitsForTheRun()
+    {
+        Dirs dirs;
+        dirs.Steps("2,2,2,2,2,2");
+        dirs.Batch(1, "printf 'started\\r\\n'; sleep 1; echo ended >> \"$(dirname \"$0\")/runs\"\n");
+        RecordingFrmMain form(dirs.Environment());
+        form.LoadConfig();
+        form.show();
+        QTimer::singleShot(0, &form, [&] { emit form.BtnLeft6->Click(); });
+        QTimer::singleShot(200, &form, [&] { emit form.BtnClose->Click(); });
+        QCoreApplication::exec();
+        QVERIFY(ReadFile(dirs.Sys("runs")).contains("ended"));
+        QVERIFY(form.Statuses.last().endsWith(kDone));
+        QCOMPARE(form.Config().RunState().ItemDoneFlags[5], 1);
+    }
+};
+
+QTEST_MAIN(TestItems)
+#include "tst_items.moc"
