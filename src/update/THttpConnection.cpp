@@ -207,28 +207,25 @@ std::string THttpConnection::ReadLine(std::size_t maxLength, int timeoutMs)
 
 void THttpConnection::ReadBytes(std::string& target, std::size_t count, int timeoutMs)
 {
-    const std::size_t start = target.size();
+    // The whole body's room is taken first; the bytes are then appended block by block
+    // through a small buffer that stays in the cache, so the target is written once.
     try {
-        if (count > target.max_size() - start)
+        if (count > target.max_size() - target.size())
             throw std::length_error("body too large");
-        target.resize(start + count);
+        target.reserve(target.size() + count);
     } catch (const std::exception&) {
         throw platform::Exception("Out of memory.");
     }
-    std::size_t done = std::min(count, Buffered());
-    std::memcpy(target.data() + start, FBuffer.data() + FPos, done);
-    FPos += done;
-    try {
-        while (done < count) {
-            const std::size_t got =
-                Receive(target.data() + start + done, std::min(count - done, RecvBlockSize), timeoutMs);
-            if (got == 0)
-                throw EConnClosedGracefully();
-            done += got;
-        }
-    } catch (...) {
-        target.resize(start + done);
-        throw;
+    const std::size_t buffered = std::min(count, Buffered());
+    target.append(FBuffer, FPos, buffered);
+    FPos += buffered;
+    count -= buffered;
+    while (count > 0) {
+        const std::size_t got = Receive(FBlock.data(), std::min(count, RecvBlockSize), timeoutMs);
+        if (got == 0)
+            throw EConnClosedGracefully();
+        target.append(FBlock.data(), got);
+        count -= got;
     }
 }
 
@@ -237,18 +234,6 @@ void THttpConnection::ReadToClose(std::string& target, int timeoutMs)
     target.append(FBuffer, FPos, std::string::npos);
     FBuffer.clear();
     FPos = 0;
-    for (;;) {
-        const std::size_t old = target.size();
-        target.resize(old + RecvBlockSize);
-        std::size_t got = 0;
-        try {
-            got = Receive(target.data() + old, RecvBlockSize, timeoutMs);
-        } catch (...) {
-            target.resize(old);
-            throw;
-        }
-        target.resize(old + got);
-        if (got == 0)
-            return;
-    }
+    while (const std::size_t got = Receive(FBlock.data(), RecvBlockSize, timeoutMs))
+        target.append(FBlock.data(), got);
 }

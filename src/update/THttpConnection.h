@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TAntiFreeze;
 
@@ -47,8 +48,9 @@ public:
     // line longer than maxLength, EConnClosedGracefully when the server closes first.
     std::string ReadLine(std::size_t maxLength, int timeoutMs);
 
-    // Appends exactly count bytes to target, enlarging it first. On a failure target keeps
-    // the bytes that did arrive; EConnClosedGracefully when the server closes first.
+    // Appends exactly count bytes to target, after enlarging its room for all of them. On a
+    // failure target keeps the bytes that did arrive; EConnClosedGracefully when the server
+    // closes first.
     void ReadBytes(std::string& target, std::size_t count, int timeoutMs);
 
     // Appends everything up to the server's close to target.
@@ -71,4 +73,5 @@ private:
     bool FPeerClosed = false;
     std::string FBuffer; // received, not yet consumed from FPos on
     std::size_t FPos = 0;
+    std::vector<char> FBlock = std::vector<char>(RecvBlockSize); // one receive of a body
 };
