@@ -8,6 +8,8 @@
 #include "update/TAntiFreeze.h"
 #include "update/THttpClient.h"
 
+#include "platform/UniqueFd.h"
+
 #include <QCoreApplication>
 
 #include <fcntl.h>
@@ -92,7 +94,8 @@ int main(int argc, char** argv)
         {
             // Random-looking content, written once; nginx serves it from the page cache.
             const std::string path = nginx.Root() + "/big.bin";
-            const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            const platform::UniqueFd file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+            const int fd = file.Get();
             std::string block(1 << 20, '\0');
             unsigned x = 12345;
             for (char& c : block)
@@ -100,7 +103,6 @@ int main(int argc, char** argv)
             for (std::size_t i = 0; i < megabytes; ++i)
                 if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
                     return 2;
-            ::close(fd);
         }
         const std::string url = nginx.Url("/big.bin");
 

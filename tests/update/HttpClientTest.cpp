@@ -394,6 +394,18 @@ TEST(HttpConnection, ReopenedAfterCloseAnswerServerCloseOrFailure)
     EXPECT_EQ(server.Accepts(), 4);
 }
 
+TEST(HttpConnection, BytesBeyondTheAnswerAreNotTakenForTheNext)
+{
+    // Stray bytes after a whole answer would be read as the next answer's status line.
+    TScriptedServer server({S::Accept(), S::Read(), S::Send(Ok("a") + "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nstray"),
+                            S::Accept(), S::Read(), S::Send(Ok("b"))});
+    THttpClient client;
+    client.ReadTimeout = 2000;
+    EXPECT_EQ(Fetch(client, server.Url("/a")).Body, "a");
+    EXPECT_EQ(Fetch(client, server.Url("/b")).Body, "b");
+    EXPECT_EQ(server.Accepts(), 2);
+}
+
 TEST(HttpConnection, OtherPortGetsItsOwnConnection)
 {
     TScriptedServer first({S::Accept(), S::Read(), S::Send(Ok("1")), S::Accept(), S::Read(), S::Send(Ok("3"))});
