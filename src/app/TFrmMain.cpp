@@ -8,6 +8,10 @@
 #include "hardening/TConfig.h"
 #include "hardening/TItemRunner.h"
 #include "platform/Files.h"
+#include "update/TAntiFreeze.h"
+#include "update/THttpClient.h"
+#include "update/TUpdateCheck.h"
+#include "widgets/TSkinMenu.h"
 #include "widgets/SkinFont.h"
 #include "widgets/TBmpButton.h"
 #include "widgets/TButtonBitmaps.h"
@@ -18,6 +22,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -54,6 +60,8 @@ TFrmMain::TFrmMain(TMainEnvironment environment, QWidget* parent)
     DosCom1->setObjectName(QStringLiteral("DosCom1"));
     DosCom1->OnOutputText = [this](QObject* sender, const std::string& st) { DosCom1OutputText(sender, st); };
     DosCom1->OnTerminate = [this](QObject* sender) { DosCom1Terminate(sender); };
+    antiFreeze1 = std::make_unique<TAntiFreeze>();
+    Http1 = std::make_unique<THttpClient>(antiFreeze1.get());
     setWindowTitle(QStringLiteral("岫衡服务器安全加固"));
     setFont(SkinFont(kSongTi, 12));
     // The size kept in the form; the artwork replaces it while the window is created.
@@ -162,11 +170,32 @@ void TFrmMain::CreateControls()
     BtnStop->setToolTip(QStringLiteral("中断操作"));
     BtnStop->setCursor(Qt::PointingHandCursor);
     connect(BtnStop, &TBmpButton::Click, this, [this] { Guarded([this] { btnStopClick(); }); });
+    connect(imgHelp, &TImage::Click, this, [this] { Guarded([this] { imgHelpClick(); }); });
+    CreateMenu();
 
     // The hidden controls never take the focus, so Tab cycles the item buttons, close, stop.
     QWidget* order[] = {BtnLeft1, BtnLeft2, BtnLeft3, BtnLeft4, BtnLeft5, BtnLeft6, BtnClose, BtnStop};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
+void TFrmMain::CreateMenu()
+{
+    sknmngr1->OnGetMenuExtraLineData = [this](QMenu&, QString&, QString& caption, bool&) {
+        Guarded([this, &caption] { sknmngr1GetMenuExtraLineData(caption); });
+    };
+    pm1 = sknmngr1->CreatePopupMenu(this);
+    pm1->setObjectName(QStringLiteral("pm1"));
+    auto add = [this](const char* name, const QString& caption, void (TFrmMain::*handler)()) {
+        QAction* item = pm1->addAction(caption);
+        item->setObjectName(QLatin1String(name));
+        connect(item, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        return item;
+    };
+    N5 = add("N5", QStringLiteral("帮助"), &TFrmMain::N5Click);
+    N2 = add("N2", QStringLiteral("获取支持"), &TFrmMain::N2Click);
+    N3 = add("N3", QStringLiteral("关于"), &TFrmMain::N3Click);
+    N4 = add("N4", QStringLiteral("检测更新"), &TFrmMain::N4Click);
 }
 
 TBmpButton* TFrmMain::CreateItemButton(int tag, QPoint pos)
@@ -223,7 +252,10 @@ void TFrmMain::FormCreate()
 
     FUpdateBaseUrls = {std::string("http://") + XH_UPDATE_HOST + "/zelmoc_/zelmoc_safety_try/"};
 
-    FItems = std::make_unique<TItemRunner>(*this, *FConfig, *DosCom1, FProgramDirectory, FScriptDirectory);
+    FItems = std::make_unique<TItemRunner>(*this, *FConfig, *DosCom1, FProgramDirectory, FScriptDirectory,
+                                           [this] { return FUpdate && FUpdate->Busy(); });
+    FUpdate = std::make_unique<TUpdateCheck>(*this, *FConfig, *Http1, FUpdateBaseUrls, FProgramDirectory,
+                                             FScriptDirectory);
 
     // Unpack the scripts afresh when the packed files are here, or at least when none are
     // deployed. Without a known system directory there is nowhere to put them.
@@ -320,6 +352,8 @@ void TFrmMain::Image1MouseDown()
         grabber->releaseMouse();
     if (QWindow* window = windowHandle(); window && window->startSystemMove())
         return;
+    // Without a window manager nobody else gives the window the focus a press asks for.
+    activateWindow();
     FDragging = true;
     FDragOffset = QCursor::pos() - frameGeometry().topLeft();
 }
@@ -363,6 +397,33 @@ void TFrmMain::DosCom1OutputText(QObject*, const std::string& st) { FItems->Outp
 
 void TFrmMain::DosCom1Terminate(QObject*) { FItems->Terminate(); }
 
-void TFrmMain::BtnChkUpdateClick() {}
+void TFrmMain::BtnChkUpdateClick() { FUpdate->BtnChkUpdateClick(); }
+
+void TFrmMain::imgHelpClick()
+{
+    // The menu opens just right of the help picture, level with its top edge.
+    const QPoint origin = frameGeometry().topLeft();
+    pm1->PopupAt(QPoint(origin.x() + imgHelp->x() + imgHelp->width(), origin.y() + imgHelp->y()));
+}
+
+void TFrmMain::N5Click() { QDesktopServices::openUrl(QUrl(QStringLiteral("http://" XH_SITE_HOST "/zelmoc_a_25.html"))); }
+
+void TFrmMain::N2Click() { QDesktopServices::openUrl(QUrl(QStringLiteral("http://" XH_SITE_HOST "/zelmoc_s_11.html"))); }
+
+void TFrmMain::N3Click()
+{
+    // Beside the main window, touching its right edge; recomputed each time so it follows a move.
+    if (!FFrmAbout)
+        return;
+    const QPoint origin = frameGeometry().topLeft();
+    FFrmAbout->move(origin.x() + width(), origin.y());
+    FFrmAbout->show();
+    FFrmAbout->raise();
+    FFrmAbout->activateWindow();
+}
+
+void TFrmMain::N4Click() { BtnChkUpdate->click(); }
+
+void TFrmMain::sknmngr1GetMenuExtraLineData(QString& caption) { caption = QStringLiteral("帮助与支持"); }
 
 void TFrmMain::BtnTestClick() {}

@@ -21,6 +21,11 @@ class TFrmAbout;
 class TConfig;
 class TSkinManager;
 class TItemRunner;
+class TUpdateCheck;
+class THttpClient;
+class TAntiFreeze;
+class TSkinMenu;
+class QAction;
 namespace console {
 class TStdIORedirect;
 }
@@ -78,6 +83,13 @@ public:
     // Components without a face.
     TSkinManager* sknmngr1 = nullptr;
     console::TStdIORedirect* DosCom1 = nullptr;
+    std::unique_ptr<TAntiFreeze> antiFreeze1;
+    std::unique_ptr<THttpClient> Http1;
+    TSkinMenu* pm1 = nullptr;
+    QAction* N5 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* N4 = nullptr;
 
     std::array<TBmpButton*, 6> ItemButtons() const;
 
@@ -94,6 +106,12 @@ public:
     void BtnTestClick();
     void DosCom1OutputText(QObject* sender, const std::string& st);
     void DosCom1Terminate(QObject* sender);
+    void imgHelpClick();
+    void N5Click();
+    void N2Click();
+    void N3Click();
+    void N4Click();
+    void sknmngr1GetMenuExtraLineData(QString& caption);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -102,6 +120,7 @@ protected:
 
 private:
     void CreateControls();
+    void CreateMenu();
     TBmpButton* CreateItemButton(int tag, QPoint pos);
 
     TMainEnvironment FEnvironment;
@@ -111,6 +130,7 @@ private:
     std::vector<std::string> FUpdateBaseUrls;
     std::unique_ptr<TConfig> FConfig;
     std::unique_ptr<TItemRunner> FItems;
+    std::unique_ptr<TUpdateCheck> FUpdate;
     bool FShown = false;
 
     // Moving the window by its face where the platform has no system move.

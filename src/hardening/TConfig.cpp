@@ -119,3 +119,9 @@ void TConfig::SaveConfig()
 }
 
 void TConfig::SaveDoneFlags() { WriteDoneFlags(); }
+
+void TConfig::SaveUpdate(const std::string& stepsText, const std::string& clientVersion)
+{
+    WriteKey("Steps", stepsText);
+    WriteKey("ClientVersion", clientVersion);
+}

@@ -57,6 +57,10 @@ public:
     // Writes only CommandDone, as SaveConfig does. Raises like SaveConfig.
     void SaveDoneFlags();
 
+    // Records a newly installed version: Steps, then ClientVersion, as given (the run state
+    // is the caller's to change). Raises like SaveConfig.
+    void SaveUpdate(const std::string& stepsText, const std::string& clientVersion);
+
 private:
     std::string DoneFlagsText() const;
     void WriteKey(const char* key, const std::string& value);

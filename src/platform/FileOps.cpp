@@ -3,6 +3,7 @@
 #include "Errors.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,46 @@ int InOutErrorFromErrno(int err, const std::string& path)
     if (code == ERROR_DISK_FULL)
         return 101;
     return static_cast<int>(code);
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes)
+{
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!fd) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    std::size_t done = 0;
+    int err = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += std::size_t(n);
+    }
+    if (err == 0 && ::fsync(fd.Get()) != 0)
+        err = errno;
+    if (const int closeErr = CloseChecked(fd); err == 0)
+        err = closeErr;
+    if (err != 0) {
+        ::unlink(path.c_str());
+        SetLastError(ErrorFromErrno(err));
+        return false;
+    }
+    return true;
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    return true;
 }
 
 } // namespace platform

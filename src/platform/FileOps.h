@@ -20,4 +20,12 @@ int CloseChecked(UniqueFd& fd);
 // a full disk or an exceeded file size limit is 101 ("Disk full").
 int InOutErrorFromErrno(int err, const std::string& path = {});
 
+// Creates or empties the file and writes bytes into it, flushed to disk. False, with the
+// last error set, on any failure; a file that could not be written whole is removed.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// Gives `from` the name `to`, replacing a file of that name in one step. False, with the
+// last error set, on failure.
+bool ReplaceFile(const std::string& from, const std::string& to);
+
 } // namespace platform

@@ -46,7 +46,7 @@ std::vector<std::string> FoldHeaderLine(const std::string& line, std::size_t max
         const std::size_t end = rest[cut] == ',' ? cut + 1 : cut;
         std::string head = TrimRight(rest.substr(0, end));
         std::string tail = TrimLeft(rest.substr(end));
-        if (head.empty() || (!pieces.empty() && head == " ") || tail.empty())
+        if (head.empty() || tail.empty())
             break;
         pieces.push_back(std::move(head));
         rest = " " + tail;
