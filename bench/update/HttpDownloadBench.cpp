@@ -1,6 +1,8 @@
-// Downloads one 256 MB file from a loopback nginx with THttpClient (as the main
-// window sets it up: anti-freeze, 10000 ms limits) and with `curl -o /dev/null`,
-// alternating, and prints the best throughput of each and their ratio.
+// Downloads one 256 MB file from a loopback nginx with `curl -o /dev/null` and with
+// THttpClient, alternating, and prints the best throughput of each and the ratio.
+// THttpClient runs as the main window sets it up (anti-freeze, 10000 ms limits) on a
+// new connection, with its own defaults (plain connect), on a kept connection, and on a
+// kept connection into a buffer whose pages are already in place.
 // Usage: bench_http_download [runs] [megabytes]
 
 #include "TNginxServer.h"
@@ -56,10 +58,11 @@ double TimeCurl(const std::string& url)
 }
 
 // Into body, emptied first; its room (and pages) stay as the caller left them.
-double TimeClient(THttpClient& client, const std::string& url, std::size_t expected, std::string& body)
+double TimeClient(THttpClient& client, const std::string& url, std::size_t expected, std::string& body,
+                  int limits = 10000)
 {
-    client.ConnectTimeout = 10000;
-    client.ReadTimeout = 10000;
+    client.ConnectTimeout = limits;
+    client.ReadTimeout = limits;
     body.clear();
     const auto start = Clock::now();
     client.Get(url, body);
@@ -114,7 +117,7 @@ int main(int argc, char** argv)
             TimeClient(warm, url, size, Fresh());
         }
 
-        double bestCurl = 1e9, bestFresh = 1e9, bestKept = 1e9, bestReused = 1e9;
+        double bestCurl = 1e9, bestFresh = 1e9, bestDirect = 1e9, bestKept = 1e9, bestReused = 1e9;
         std::string warmBody(size, '\0'); // a buffer whose pages are already in place
         THttpClient kept(&antiFreeze);
         TimeClient(kept, url, size, Fresh()); // opens the connection the kept runs reuse
@@ -122,6 +125,8 @@ int main(int argc, char** argv)
             bestCurl = std::min(bestCurl, TimeCurl(url));
             THttpClient fresh(&antiFreeze); // a new connection, as each update check makes
             bestFresh = std::min(bestFresh, TimeClient(fresh, url, size, Fresh()));
+            THttpClient direct; // component defaults: no anti-freeze, no limits, a plain connect
+            bestDirect = std::min(bestDirect, TimeClient(direct, url, size, Fresh(), 0));
             bestKept = std::min(bestKept, TimeClient(kept, url, size, Fresh()));
             bestReused = std::min(bestReused, TimeClient(kept, url, size, warmBody));
         }
@@ -131,6 +136,8 @@ int main(int argc, char** argv)
         std::printf("curl -o /dev/null              : %8.1f MB/s (%.3f s)\n", mb / bestCurl, bestCurl);
         std::printf("THttpClient, new connection    : %8.1f MB/s (%.3f s), ratio to curl %.2f\n", mb / bestFresh,
                     bestFresh, bestCurl / bestFresh);
+        std::printf("THttpClient, new, plain connect: %8.1f MB/s (%.3f s), ratio to curl %.2f\n", mb / bestDirect,
+                    bestDirect, bestCurl / bestDirect);
         std::printf("THttpClient, kept connection   : %8.1f MB/s (%.3f s), ratio to curl %.2f\n", mb / bestKept,
                     bestKept, bestCurl / bestKept);
         std::printf("THttpClient, kept, warm buffer : %8.1f MB/s (%.3f s), ratio to curl %.2f\n", mb / bestReused,
