@@ -1,0 +1,118 @@
+// The pop-up menu, the about box and the update check reached from the menu.
+
+#include "TFrmAbout.h"
+#include "TFrmMain.h"
+#include "widgets/TSkinMenu.h"
+
+#include <QAction>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+class RecordingFrmMain : public TFrmMain {
+public:
+    using TFrmMain::TFrmMain;
+    void SetStatusText(const QString& text) override
+    {
+        Statuses << text;
+        TFrmMain::SetStatusText(text);
+    }
+    QStringList Statuses;
+};
+
+TMainEnvironment Environment(const QTemporaryDir& dir)
+{
+    const std::string program = dir.path().toStdString() + "/";
+    const std::string system = dir.path().toStdString() + "/sys";
+    return {[program] { return program; }, [system] { return system; }, [] { return std::vector<std::string>{}; }, {}};
+}
+
+} // namespace
+
+class TestMenu : public QObject {
+    Q_OBJECT
+
+private slots:
+    void menuAndAboutBoxFollowTheWindow_data()
+    {
+        QTest::addColumn<QPoint>("window");
+        QTest::addColumn<QPoint>("menu");
+        QTest::addColumn<QPoint>("about");
+        QTest::newRow("at 100,50") << QPoint(100, 50) << QPoint(682, 101) << QPoint(700, 50);
+        QTest::newRow("after a move") << QPoint(20, 200) << QPoint(602, 251) << QPoint(620, 200);
+    }
+
+    void menuAndAboutBoxFollowTheWindow()
+    {
+        QFETCH(QPoint, window);
+        QFETCH(QPoint, menu);
+        QFETCH(QPoint, about);
+        QTemporaryDir dir;
+        TFrmMain form(Environment(dir));
+        TFrmAbout box;
+        form.SetAboutBox(&box);
+        form.move(window);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        form.imgHelpClick();
+        QTRY_VERIFY(form.pm1->isVisible());
+        QCOMPARE(form.pm1->pos(), menu);
+        QCOMPARE(form.pm1->actions().size(), 4);
+        QCOMPARE(form.pm1->ExtraLine().Caption, QStringLiteral("帮助与支持"));
+        QVERIFY(!form.pm1->ExtraLineShown());
+        form.pm1->hide();
+
+        form.N3->trigger();
+        QTRY_VERIFY(box.isVisible());
+        QCOMPARE(box.pos(), about);
+        QCOMPARE(box.size(), QSize(234, 199));
+        form.SetAboutBox(nullptr);
+    }
+
+    void menuItemsInOrder()
+    {
+        QTemporaryDir dir;
+        TFrmMain form(Environment(dir));
+        QStringList captions;
+        for (QAction* item : form.pm1->actions())
+            captions << item->objectName() + ":" + item->text();
+        QCOMPARE(captions, QStringList({"N5:帮助", "N2:获取支持", "N3:关于", "N4:检测更新"}));
+    }
+
+    // The box hides as soon as it stops being the active window, and shows again on request.
+    void aboutBoxHidesWhenDeactivated()
+    {
+        QTemporaryDir dir;
+        TFrmMain form(Environment(dir));
+        TFrmAbout box;
+        form.SetAboutBox(&box);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+
+        form.N3->trigger();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        form.activateWindow();
+        QTRY_VERIFY(!box.isVisible());
+
+        form.N3->trigger();
+        QTRY_VERIFY(box.isVisible());
+        form.SetAboutBox(nullptr);
+    }
+
+    // The menu's "检测更新" runs the check through the hidden button.
+    void updateCheckFromTheMenu()
+    {
+        QTemporaryDir dir;
+        RecordingFrmMain form(Environment(dir));
+        QVERIFY(!form.findChild<QWidget*>("BtnChkUpdate")->isVisible());
+        form.Statuses.clear();
+        form.N4->trigger();
+        QVERIFY(!form.Statuses.isEmpty());
+        QCOMPARE(form.Statuses.first(), QStringLiteral("检测版本更新......"));
+    }
+};
+
+QTEST_MAIN(TestMenu)
+#include "tst_menu.moc"
