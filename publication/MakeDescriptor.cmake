@@ -1,0 +1,12 @@
+# Writes Version.inf: the published version and step counts (taken from the sample
+# system.ini, so that the two never disagree), then the SHA-256 of each packed file, so
+# that a client can tell a damaged download from a good one.
+# -DCONFIG=system.ini -DBATCH=System.dll -DCOMPANION=OutPut.dll -DOUTPUT=Version.inf
+file(STRINGS ${CONFIG} version REGEX "^ClientVersion=")
+file(STRINGS ${CONFIG} steps REGEX "^Steps=")
+file(SHA256 ${BATCH} batch_sha)
+file(SHA256 ${COMPANION} companion_sha)
+string(STRIP "${version}" version)
+string(STRIP "${steps}" steps)
+file(WRITE ${OUTPUT}.tmp "${version}\r\n${steps}\r\nSystemSha256=${batch_sha}\r\nOutPutSha256=${companion_sha}\r\n")
+file(RENAME ${OUTPUT}.tmp ${OUTPUT})
