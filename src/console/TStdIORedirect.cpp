@@ -215,7 +215,7 @@ void TStdIORedirect::DeliverLines(TStdIOChannel& channel, TStdIOSide side)
             continue;
         }
         ++pos;
-        if (b != 13 && b != 10)
+        if (b != 13)
             continue;
         // The line leaves the buffer before the handler runs, so a handler that raises
         // does not leave it behind as the start of a later line.

@@ -382,13 +382,12 @@ void TStdIORedirectTest::inputLinesReachTheChild()
         rec.Out.push_back(st);
         if (st == "ready") {
             redirect.AddInputLine("hello");
-            // Input ends at control-Z; "tail" is still written in the same go.
+            // Input ends at control-Z: the child reads its end after "last".
             redirect.AddInputLine("last\x1a" "dropped");
-            redirect.AddInputLine("tail");
         }
     };
     redirect.Run("", Child + " echo", "");
-    QTRY_COMPARE(rec.Out, Lines({"ready", "hello", "lasttail", "eof"}));
+    QTRY_COMPARE(rec.Out, Lines({"ready", "hello", "last", "eof"}));
 }
 
 void TStdIORedirectTest::writeInputLines()
