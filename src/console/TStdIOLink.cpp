@@ -1,6 +1,37 @@
 #include "TStdIOLink.h"
 
+#include <thread>
+
+
 namespace console {
+
+namespace {
+
+// How long a reader keeps its processor after handing over before it sleeps. A busy
+// child's next hand-over follows within microseconds; sleeping and being woken for each
+// would cost far more than the work itself.
+constexpr std::chrono::microseconds HandOverSpin{50};
+
+inline void Relax() { __builtin_ia32_pause(); }
+
+template <class Ready>
+bool SpinUntil(Ready ready, std::chrono::nanoseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (int i = 0;; ++i) {
+        if (ready())
+            return true;
+        if ((i & 63) == 63) {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            // Two cores may be all there is: let the child (or the other side) run.
+            std::this_thread::yield();
+        }
+        Relax();
+    }
+}
+
+} // namespace
 
 bool TStdIOLink::HandOver(TStdIOChannel& channel, TStdIOSide side)
 {
@@ -11,9 +42,14 @@ bool TStdIOLink::HandOver(TStdIOChannel& channel, TStdIOSide side)
         if (!FAttached)
             return false;
         FPending.push_back(&request);
+        FPendingCount.store(FPending.size());
     }
-    FWake.SetEvent();
-    request.Done.acquire();
+    // A window thread that is looking for hand-overs right now sees this one without being
+    // woken (see SpinForRequest for why none is lost).
+    if (!FWindowSpinning.load())
+        FWake.SetEvent();
+    if (!SpinUntil([&] { return request.Done.try_acquire(); }, HandOverSpin))
+        request.Done.acquire();
     if (request.Error)
         std::rethrow_exception(request.Error);
     return request.Delivered;
@@ -26,7 +62,18 @@ TStdIOLink::TRequest* TStdIOLink::TakeRequest()
         return nullptr;
     TRequest* request = FPending.front();
     FPending.pop_front();
+    FPendingCount.store(FPending.size());
     return request;
+}
+
+bool TStdIOLink::SpinForRequest(std::chrono::nanoseconds limit)
+{
+    FWindowSpinning.store(true);
+    const bool seen = SpinUntil([this] { return FPendingCount.load(std::memory_order_acquire) > 0; }, limit);
+    FWindowSpinning.store(false);
+    // A reader that saw us spinning did not wake us; its request is counted already, since
+    // it counts before it looks (both sequentially consistent). So one last look suffices.
+    return seen || FPendingCount.load() > 0;
 }
 
 void TStdIOLink::Complete(TRequest* request)
@@ -42,6 +89,7 @@ void TStdIOLink::Detach()
         std::lock_guard lock(FLock);
         FAttached = false;
         dropped.swap(FPending);
+        FPendingCount.store(0);
     }
     for (TRequest* request : dropped)
         request->Done.release();

@@ -8,6 +8,8 @@
 #include "TStdIOChannel.h"
 #include "platform/WaitObjects.h"
 
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -35,6 +37,8 @@ public:
     void ResetWake() { FWake.ResetEvent(); }
     // The oldest waiting request, or null.
     TRequest* TakeRequest();
+    // Waits up to the given time, without sleeping, for a request to arrive; true when one is waiting.
+    bool SpinForRequest(std::chrono::nanoseconds limit);
     // Marks the request run and lets its reader go on. The request is gone afterwards.
     static void Complete(TRequest* request);
     // The component is going: release every waiting reader, accept no more requests.
@@ -44,6 +48,8 @@ private:
     std::mutex FLock;
     bool FAttached = true;           // under FLock
     std::deque<TRequest*> FPending;  // under FLock
+    std::atomic<std::size_t> FPendingCount{0}; // FPending.size(), readable without the lock
+    std::atomic<bool> FWindowSpinning{false};  // the window thread is in SpinForRequest
     platform::TEvent FWake;
 };
 

@@ -8,19 +8,52 @@
 #include "platform/Pipes.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSocketNotifier>
 
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace console {
 
 using namespace platform;
 
+namespace {
+constexpr std::chrono::microseconds HandOverSpin{50};
+constexpr qint64 EventInterval = 1'000'000; // ns
+
+// The first byte below 32 at or after pos, or size: eight bytes at a time, since almost
+// every byte of console output is text.
+std::size_t NextControlByte(const char* p, std::size_t pos, std::size_t size)
+{
+    static_assert(std::endian::native == std::endian::little, "the lowest byte of a word comes first");
+    constexpr std::uint64_t Spaces = 0x2020202020202020ULL;
+    constexpr std::uint64_t HighBits = 0x8080808080808080ULL;
+    while (pos + 8 <= size) {
+        std::uint64_t w;
+        std::memcpy(&w, p + pos, 8);
+        // High bit set in each byte below 32 (and perhaps in bytes above the first such one,
+        // through the borrow, which is why only the lowest counts).
+        if (const std::uint64_t below = (w - Spaces) & ~w & HighBits)
+            return pos + static_cast<std::size_t>(std::countr_zero(below) / 8);
+        pos += 8;
+    }
+    while (pos < size && static_cast<unsigned char>(p[pos]) >= 32)
+        ++pos;
+    return pos;
+}
+} // namespace
+
 TStdIORedirect::TStdIORedirect(QObject* AOwner)
     : QObject(AOwner), FInputLines(std::make_shared<TStdIOInputQueue>()), FLink(std::make_shared<TStdIOLink>())
 {
     FLinkNotifier = new QSocketNotifier(FLink->WakeHandle(), QSocketNotifier::Read, this);
-    connect(FLinkNotifier, &QSocketNotifier::activated, this, [this] { ProcessHandOvers(); });
+    connect(FLinkNotifier, &QSocketNotifier::activated, this, [this] {
+        FLink->ResetWake();
+        ProcessHandOvers();
+    });
 }
 
 TStdIORedirect::~TStdIORedirect()
@@ -62,8 +95,8 @@ void TStdIORedirect::CreatePipes()
         RaiseLastOSError();
     // A, B and C close here: we hold only ends that no child inherits.
 
-    FOutputLines.clear();
-    FErrorLines.clear();
+    FOutputLines.Clear();
+    FErrorLines.Clear();
 }
 
 void TStdIORedirect::FillStartupInfo(TStartupInfo& startupInfo) const
@@ -142,8 +175,23 @@ void TStdIORedirect::WaitForChild()
         ended = true;
         processEnd.setEnabled(false);
     });
-    while (!ended)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    // While a child writes fast, its reader hands over every few microseconds. Going to
+    // sleep in the event loop between two hand-overs would cost more than cutting the lines,
+    // so after each one we look for the next for a short while before sleeping, and still
+    // run the event loop at least every millisecond. Idle, the wait costs nothing.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    while (!ended) {
+        if (FLink->SpinForRequest(HandOverSpin)) {
+            ProcessHandOvers();
+            if (sinceEvents.nsecsElapsed() < EventInterval)
+                continue;
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        } else {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
+        sinceEvents.restart();
+    }
 }
 
 void TStdIORedirect::Stop()
@@ -182,7 +230,6 @@ bool TStdIORedirect::WriteInputLines(int handle, std::vector<std::string>& lines
 
 void TStdIORedirect::ProcessHandOvers()
 {
-    FLink->ResetWake();
     while (TStdIOLink::TRequest* request = FLink->TakeRequest()) {
         try {
             DeliverLines(request->Channel, request->Side);
@@ -197,31 +244,39 @@ void TStdIORedirect::DeliverLines(TStdIOChannel& channel, TStdIOSide side)
 {
     const bool output = side == TStdIOSide::Output;
     std::string& line = output ? FOutputLine : FErrorLine;
-    std::vector<std::string>& lines = output ? FOutputLines : FErrorLines;
+    TLineList& lines = output ? FOutputLines : FErrorLines;
     const TOnText& handler = output ? OnOutputText : OnErrorText;
 
     // The reader waits while this runs, so the stream holds still. Only CR ends a line;
     // other bytes below 32 are dropped, 32 to 255 kept as they are.
-    const std::string& stream = channel.Stream;
-    const std::size_t size = stream.size();
+    const char* const stream = channel.Stream.data();
+    const std::size_t size = channel.Stream.size();
     std::size_t pos = channel.Pos;
+    std::string st; // the handler's copy: the line buffer and the list may change while it runs
     while (pos < size) {
-        const auto b = static_cast<unsigned char>(stream[pos]);
-        if (b >= 32) {
-            const std::size_t start = pos;
-            while (pos < size && static_cast<unsigned char>(stream[pos]) >= 32)
-                ++pos;
-            line.append(stream, start, pos - start);
+        const std::size_t text = NextControlByte(stream, pos, size);
+        if (text == size) {
+            line.append(stream + pos, text - pos);
+            pos = size;
+            break;
+        }
+        const auto b = static_cast<unsigned char>(stream[text]);
+        if (b != 13) {
+            line.append(stream + pos, text - pos);
+            pos = text + 1;
             continue;
         }
-        ++pos;
-        if (b != 13)
-            continue;
         // The line leaves the buffer before the handler runs, so a handler that raises
         // does not leave it behind as the start of a later line.
-        std::string st;
-        st.swap(line);
-        lines.push_back(st);
+        if (line.empty()) {
+            st.assign(stream + pos, text - pos);
+        } else {
+            line.append(stream + pos, text - pos);
+            st.assign(line);
+            line.clear();
+        }
+        lines.Add(st);
+        pos = text + 1;
         channel.Pos = pos;
         if (handler)
             handler(this, st);

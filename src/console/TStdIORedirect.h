@@ -5,6 +5,7 @@
 // through OnOutputText (standard output) or OnErrorText (standard error), and the end
 // through OnTerminate. Stop ends the running child.
 
+#include "TLineList.h"
 #include "TStdIOChannel.h"
 #include "platform/ChildProcess.h"
 #include "platform/UniqueFd.h"
@@ -58,8 +59,8 @@ public:
     platform::DWORD ExitCode() const { return FExitCode; }
     bool Running() const { return FRunning; }
     // The lines delivered since the current (or last) run started.
-    const std::vector<std::string>& OutputLines() const { return FOutputLines; }
-    const std::vector<std::string>& ErrorLines() const { return FErrorLines; }
+    const TLineList& OutputLines() const { return FOutputLines; }
+    const TLineList& ErrorLines() const { return FErrorLines; }
     // Queues one line for the running child's standard input; a line holding byte 26
     // (control-Z) ends the input after the text before it.
     void AddInputLine(const std::string& line);
@@ -91,8 +92,8 @@ private:
     platform::DWORD FExitCode = 0;
     std::string FOutputLine;
     std::string FErrorLine;
-    std::vector<std::string> FErrorLines;
-    std::vector<std::string> FOutputLines;
+    TLineList FErrorLines;
+    TLineList FOutputLines;
     std::shared_ptr<TStdIOInputQueue> FInputLines; // FInputLines and FInputEvent
     bool FRunning = false;
     std::shared_ptr<TStdIOLink> FLink;

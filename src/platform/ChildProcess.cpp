@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -117,13 +118,6 @@ bool TerminateProcess(TProcessHandle& process, DWORD exitCode)
 
 namespace {
 
-enum : int { StageSetup = 0, StageDirectory = 1, StageExec = 2 };
-
-struct TExecFailure {
-    int Stage;
-    int Errno;
-};
-
 bool EndsWithNoCase(const std::string& s, const char* ext)
 {
     const std::string e(ext);
@@ -188,82 +182,44 @@ DWORD CheckScript(const std::string& path)
     return ERROR_SUCCESS;
 }
 
-// The close-on-exec pipe that carries an exec failure back; its write end kept above the
-// standard handles so that setting those up in the child cannot overwrite it.
-bool CreatePipeForExec(UniqueFd& readEnd, UniqueFd& writeEnd)
+// Our descriptor as a child's standard handle: one above 2, so that setting up 0 to 2 in
+// the child never overwrites a source still to be used.
+bool StdSource(int fd, UniqueFd& temporary, int& source)
 {
-    if (!CreatePipe(readEnd, writeEnd, false))
+    source = fd;
+    if (fd < 0 || fd > 2)
+        return true;
+    if (!DuplicateHandle(fd, temporary, false))
         return false;
-    if (writeEnd.Get() < 3) {
-        const int fd = ::fcntl(writeEnd.Get(), F_DUPFD_CLOEXEC, 3);
-        if (fd < 0) {
+    if (temporary.Get() < 3) {
+        const int high = ::fcntl(temporary.Get(), F_DUPFD_CLOEXEC, 3);
+        if (high < 0) {
             SetLastErrorFromErrno();
             return false;
         }
-        writeEnd.Reset(fd);
+        temporary.Reset(high);
     }
+    source = temporary.Get();
     return true;
 }
 
-[[noreturn]] void ChildFail(int errFd, int stage, int err)
-{
-    const TExecFailure failure{stage, err};
-    ssize_t n;
-    do
-        n = ::write(errFd, &failure, sizeof failure);
-    while (n < 0 && errno == EINTR);
-    ::_exit(127);
-}
-
-// Between fork and exec: only async-signal-safe calls, nothing allocated.
-[[noreturn]] void ChildMain(int errFd, const TStartupInfo& si, bool useStdHandles, const char* directory,
-    const char* program, char* const* argv, long maxFd)
-{
-    // A fresh signal state: nothing blocked, nothing ignored (handlers go with the exec).
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int sig = 1; sig < NSIG; ++sig) {
-        struct sigaction sa;
-        if (::sigaction(sig, nullptr, &sa) == 0 && !(sa.sa_flags & SA_SIGINFO) && sa.sa_handler == SIG_IGN) {
-            sa.sa_handler = SIG_DFL;
-            ::sigaction(sig, &sa, nullptr);
-        }
+// posix_spawn's attributes and file actions, freed with it.
+struct TSpawnSetup {
+    posix_spawnattr_t Attr;
+    posix_spawn_file_actions_t Actions;
+    TSpawnSetup()
+    {
+        posix_spawnattr_init(&Attr);
+        posix_spawn_file_actions_init(&Actions);
     }
-
-    if (useStdHandles) {
-        // Move the sources above 2 first, so that no dup2 below overwrites a later source.
-        const int sources[3] = {si.hStdInput, si.hStdOutput, si.hStdError};
-        int moved[3];
-        for (int i = 0; i < 3; ++i) {
-            int fd = sources[i];
-            if (fd < 0)
-                fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-            moved[i] = fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-            if (moved[i] < 0)
-                ChildFail(errFd, StageSetup, errno);
-        }
-        for (int i = 0; i < 3; ++i)
-            if (::dup2(moved[i], i) < 0)
-                ChildFail(errFd, StageSetup, errno);
+    ~TSpawnSetup()
+    {
+        posix_spawn_file_actions_destroy(&Actions);
+        posix_spawnattr_destroy(&Attr);
     }
-
-    // Nothing of ours beyond the standard handles reaches the child; keep only the error pipe
-    // (close-on-exec) until the exec.
-    if (errFd != 3) {
-        if (::dup3(errFd, 3, O_CLOEXEC) < 0)
-            ChildFail(errFd, StageSetup, errno);
-        errFd = 3;
-    }
-    if (::syscall(SYS_close_range, 4u, ~0u, 0u) != 0)
-        for (long fd = 4; fd < maxFd; ++fd)
-            ::close(static_cast<int>(fd));
-
-    if (directory != nullptr && ::chdir(directory) != 0)
-        ChildFail(errFd, StageDirectory, errno);
-    ::execve(program, argv, environ);
-    ChildFail(errFd, StageExec, errno);
-}
+    TSpawnSetup(const TSpawnSetup&) = delete;
+    TSpawnSetup& operator=(const TSpawnSetup&) = delete;
+};
 
 } // namespace
 
@@ -312,42 +268,56 @@ bool CreateProcessA(const char* applicationName, const char* commandLine, bool i
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    UniqueFd errRead, errWrite;
-    if (!CreatePipeForExec(errRead, errWrite))
-        return false;
+    // A working directory that is not there is the directory's fault, not the program's.
+    if (currentDirectory != nullptr) {
+        struct stat st;
+        if (::stat(currentDirectory, &st) != 0 || !S_ISDIR(st.st_mode)) {
+            SetLastError(ERROR_DIRECTORY);
+            return false;
+        }
+    }
 
-    const bool useStdHandles = inheritHandles && (startupInfo.dwFlags & STARTF_USESTDHANDLES);
-    const long maxFd = ::sysconf(_SC_OPEN_MAX) > 0 ? ::sysconf(_SC_OPEN_MAX) : 1024;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        SetLastErrorFromErrno();
+    // posix_spawn starts the child without copying our address space and reports a failed
+    // exec (or chdir) synchronously with its errno, so a missing program never shows up as
+    // a child that exits 127.
+    TSpawnSetup setup;
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&setup.Attr, &signals); // nothing blocked
+    sigfillset(&signals);
+    posix_spawnattr_setsigdefault(&setup.Attr, &signals); // nothing ignored
+    posix_spawnattr_setflags(&setup.Attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    UniqueFd temporaries[3];
+    if (inheritHandles && (startupInfo.dwFlags & STARTF_USESTDHANDLES)) {
+        const int handles[3] = {startupInfo.hStdInput, startupInfo.hStdOutput, startupInfo.hStdError};
+        for (int i = 0; i < 3; ++i) {
+            int source;
+            if (!StdSource(handles[i], temporaries[i], source))
+                return false;
+            if (source < 0)
+                posix_spawn_file_actions_addopen(&setup.Actions, i, "/dev/null", O_RDWR, 0);
+            else
+                posix_spawn_file_actions_adddup2(&setup.Actions, source, i);
+        }
+    }
+    // The child gets its three standard handles and nothing else of ours.
+    posix_spawn_file_actions_addclosefrom_np(&setup.Actions, 3);
+    if (currentDirectory != nullptr)
+        posix_spawn_file_actions_addchdir_np(&setup.Actions, currentDirectory);
+
+    pid_t pid = 0;
+    if (const int err = ::posix_spawn(&pid, program.c_str(), &setup.Actions, &setup.Attr, argv.data(), environ); err != 0) {
+        SetLastError(ErrorFromErrno(err));
         return false;
     }
-    if (pid == 0)
-        ChildMain(errWrite.Get(), startupInfo, useStdHandles, currentDirectory, program.c_str(), argv.data(), maxFd);
-
-    errWrite.Reset();
     UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0u)));
-    const int pidfdErrno = errno;
-
-    TExecFailure failure{};
-    ssize_t n;
-    do
-        n = ::read(errRead.Get(), &failure, sizeof failure);
-    while (n < 0 && errno == EINTR);
-
-    const bool execFailed = n == static_cast<ssize_t>(sizeof failure);
-    if (execFailed || !pidfd) {
-        if (!execFailed)
-            ::kill(pid, SIGKILL);
+    if (!pidfd) {
+        const DWORD err = SetLastErrorFromErrno();
+        ::kill(pid, SIGKILL);
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
-        if (!execFailed)
-            SetLastError(ErrorFromErrno(pidfdErrno));
-        else if (failure.Stage == StageDirectory && (failure.Errno == ENOENT || failure.Errno == ENOTDIR))
-            SetLastError(ERROR_DIRECTORY);
-        else
-            SetLastError(ErrorFromErrno(failure.Errno));
+        SetLastError(err);
         return false;
     }
 

@@ -86,6 +86,10 @@ void TStdIORedirectTest::lineCutting_data()
         {"tab removed", {"A\tB\r"}, Lines({"AB"}), ""},
         {"control bytes removed", {QByteArray("\x01" "A\x0b\x0c\x0e\x1f" "B\x00\r", 9)}, Lines({"AB"}), ""},
         {"CR CR gives an empty line", {"A\r\rB\r"}, Lines({"A", "", "B"}), ""},
+        // Longer text is scanned a word at a time: control bytes anywhere in a word, bytes
+        // from 127 up next to them, a NUL right before a blank.
+        {"control bytes inside long text", {QByteArray("abcdefgh\x01ijklmnop\tqrstuvw\x7f\x80\x9f\xa0\xffxyz012345\x00 6789\r\n", 47)},
+            Lines({"abcdefghijklmnopqrstuvw\x7f\x80\x9f\xa0\xffxyz012345 6789"}), ""},
         {"high bytes unchanged", {"\xd6\xd0\xce\xc4\x80\xff\r\n"}, Lines({"\xd6\xd0\xce\xc4\x80\xff"}), ""},
         {"line split across reads", {"AB", "C\r", "\nD\r\n"}, Lines({"ABC", "D"}), ""},
         {"double-byte character split across reads", {"x\xd6", "\xd0y\r\n"}, Lines({"x\xd6\xd0y"}), ""},
@@ -111,14 +115,14 @@ void TStdIORedirectTest::lineCutting()
     QCOMPARE(rec.Terminates, 1);
     std::vector<std::string>& got = toStdErr ? rec.Err : rec.Out;
     QTRY_COMPARE(got, expected);
-    QCOMPARE(toStdErr ? redirect.ErrorLines() : redirect.OutputLines(), expected);
+    QCOMPARE((toStdErr ? redirect.ErrorLines() : redirect.OutputLines()).ToVector(), expected);
     QVERIFY((toStdErr ? rec.Out : rec.Err).empty());
 
     // The next run's first line starts with whatever the last run left unterminated.
     got.clear();
     redirect.Run("", WriteCommand({"Z\r\n"}, toStdErr), "");
     QTRY_COMPARE(got, std::vector<std::string>{leftover.toStdString() + "Z"});
-    QCOMPARE(toStdErr ? redirect.ErrorLines() : redirect.OutputLines(), got); // lists start afresh per run
+    QCOMPARE((toStdErr ? redirect.ErrorLines() : redirect.OutputLines()).ToVector(), got); // lists start afresh per run
 }
 
 void TStdIORedirectTest::longLineCrossesReads()
