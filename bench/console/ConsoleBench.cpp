@@ -1,6 +1,6 @@
 // One million 40-byte CR LF lines from the same child, read (1) through TStdIORedirect::Run
 // into a handler that counts them and (2) by a QProcess reader that cuts the same lines,
-// alternately, in the same run. Then the cost of one Run of a child that exits at once.
+// alternately, in the same run, after one warm-up round each. Then the cost of one Run of a child that exits at once.
 // Prints figures; never fails on time.
 
 #include "console/TStdIORedirect.h"
@@ -18,11 +18,11 @@ namespace {
 
 const std::string Child = XH_BENCH_CHILD;
 constexpr long LineCount = 1000000;
-constexpr int Rounds = 3;
+constexpr int Rounds = 5;
 
-double RunnerSeconds()
+// One component for every round, as the main window keeps one for its whole life.
+double RunnerSeconds(console::TStdIORedirect& redirect)
 {
-    console::TStdIORedirect redirect;
     long count = 0;
     redirect.OnOutputText = [&](QObject*, const std::string& st) {
         if (st.size() == 38)
@@ -69,10 +69,15 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
 
-    std::vector<double> ours, peer;
+    console::TStdIORedirect runner;
+    RunnerSeconds(runner); // warm-up rounds, not counted
+    QProcessSeconds();
+    std::vector<double> ours, fresh, peer;
     for (int i = 0; i < Rounds; ++i) {
-        ours.push_back(RunnerSeconds());
+        ours.push_back(RunnerSeconds(runner));
         peer.push_back(QProcessSeconds());
+        console::TStdIORedirect newRunner;
+        fresh.push_back(RunnerSeconds(newRunner));
     }
     const double oursRate = LineCount / Median(ours);
     const double peerRate = LineCount / Median(peer);
@@ -80,6 +85,9 @@ int main(int argc, char** argv)
     std::printf("TStdIORedirect::Run   %12.0f lines/s  (%.3f s)\n", oursRate, Median(ours));
     std::printf("QProcess reader       %12.0f lines/s  (%.3f s)\n", peerRate, Median(peer));
     std::printf("ratio ours/QProcess   %12.2f\n", oursRate / peerRate);
+    // A component's first run also pays for growing its stream and line list from nothing.
+    const double freshRate = LineCount / Median(fresh);
+    std::printf("first Run of a new one %11.0f lines/s  (%.3f s), ratio %.2f\n", freshRate, Median(fresh), freshRate / peerRate);
 
     constexpr int Starts = 200;
     console::TStdIORedirect redirect;

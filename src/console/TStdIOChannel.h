@@ -6,6 +6,7 @@
 
 #include "platform/UniqueFd.h"
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -18,6 +19,7 @@ struct TStdIOChannel {
     platform::UniqueFd Handle; // our end of the pipe, not inheritable
     std::string Stream;        // every byte read from it in this run; appended by the reader only
     std::size_t Pos = 0;       // bytes up to here have been cut into lines (window thread)
+    std::atomic<bool> ReaderDone{false}; // the reader has ended and no longer touches Stream
 };
 
 } // namespace console

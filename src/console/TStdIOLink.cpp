@@ -17,15 +17,20 @@ inline void Relax() { __builtin_ia32_pause(); }
 template <class Ready>
 bool SpinUntil(Ready ready, std::chrono::nanoseconds limit)
 {
-    const auto until = std::chrono::steady_clock::now() + limit;
+    // The other side usually answers within a few microseconds: spin quietly that long.
+    // After that, give the processor away between looks, as two cores may be all there is
+    // and the child (or the other side) may be waiting for one.
+    constexpr std::chrono::microseconds Quiet{10};
+    const auto start = std::chrono::steady_clock::now();
     for (int i = 0;; ++i) {
         if (ready())
             return true;
         if ((i & 63) == 63) {
-            if (std::chrono::steady_clock::now() >= until)
+            const auto spent = std::chrono::steady_clock::now() - start;
+            if (spent >= limit)
                 return false;
-            // Two cores may be all there is: let the child (or the other side) run.
-            std::this_thread::yield();
+            if (spent >= Quiet)
+                std::this_thread::yield();
         }
         Relax();
     }

@@ -21,8 +21,10 @@ void TStdIOOutputThread::Execute()
     platform::DWORD bytesRead = 0;
     bool delivering = true;
     for (;;) {
-        if (!platform::ReadFile(FChannel->Handle.Get(), buffer, sizeof buffer, bytesRead) || bytesRead == 0)
+        if (!platform::ReadFile(FChannel->Handle.Get(), buffer, sizeof buffer, bytesRead) || bytesRead == 0) {
+            FChannel->ReaderDone.store(true, std::memory_order_release);
             return;
+        }
         if (!delivering)
             continue; // drain only
         FChannel->Stream.append(buffer, bytesRead);

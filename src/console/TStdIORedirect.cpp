@@ -73,12 +73,33 @@ void TStdIORedirect::ClosePipes()
     FErrorWrite.Reset();
 }
 
+namespace {
+
+// The memory of a finished run's stream, for the next run to fill without growing (and
+// faulting in) a fresh buffer. Not when its reader is still at work, nor when it is huge.
+std::string SpareStream(const std::shared_ptr<TStdIOChannel>& channel)
+{
+    constexpr std::size_t Largest = 128u << 20;
+    std::string spare;
+    if (channel && channel->ReaderDone.load(std::memory_order_acquire) && channel->Stream.capacity() <= Largest) {
+        spare = std::move(channel->Stream);
+        spare.clear();
+    }
+    return spare;
+}
+
+} // namespace
+
 void TStdIORedirect::CreatePipes()
 {
+    std::string outputSpare = SpareStream(FOutput);
+    std::string errorSpare = SpareStream(FError);
     ClosePipes();
     FOutput = std::make_shared<TStdIOChannel>();
     FError = std::make_shared<TStdIOChannel>();
     FInput = std::make_shared<TStdIOChannel>();
+    FOutput->Stream = std::move(outputSpare);
+    FError->Stream = std::move(errorSpare);
 
     UniqueFd outputRead, errorRead, inputWrite; // A, B and C: inheritable until duplicated
     if (!CreatePipe(outputRead, FOutputWrite, true))
