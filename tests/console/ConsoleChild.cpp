@@ -5,7 +5,8 @@
 //   flood-err N            N lines of 40 bytes on stderr, then "done" CR LF on stdout
 //   lines N                N lines of 40 bytes (38 + CR LF) on stdout, in large writes
 //   grandchild DIR         "early" CR LF, then exits while a process it started waits for
-//                          DIR/go, writes "late" CR LF, waits until it was read and creates DIR/done
+//                          DIR/go, writes "late" CR LF, waits until it was read and creates
+//                          DIR/done (it gives up when DIR goes away)
 //   echo                   "ready" CR LF, then each stdin line back with CR LF, "eof" CR LF at its end
 //   fds                    the open descriptors, one line
 //   exit N                 exits with N at once
@@ -106,8 +107,12 @@ int main(int argc, char** argv)
         const std::string dir = argv[2];
         WriteAll(1, "early\r\n");
         if (::fork() == 0) {
-            while (!Exists(dir + "/go"))
+            // A test that failed early removes its directory without creating go: give up then.
+            while (!Exists(dir + "/go")) {
+                if (!Exists(dir))
+                    ::_exit(1);
                 ::usleep(2000);
+            }
             WriteAll(1, "late\r\n");
             WaitDrained(1);
             const int fd = ::open((dir + "/done").c_str(), O_CREAT | O_WRONLY, 0600);

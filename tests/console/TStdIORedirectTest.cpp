@@ -31,6 +31,11 @@ char* QTest::toString(const std::vector<std::string>& lines)
 
 namespace {
 
+// Waits until the file $1 exists, then says so. Gives up when its directory goes away, so a
+// test that failed before creating the file leaves nothing running.
+const QByteArray WaitForFileScript = "while [ ! -e \"$1\" ]; do [ -d \"${1%/*}\" ] || exit 1; sleep 0.01; done\n"
+                                     "printf 'released\\r\\n'\n";
+
 std::vector<std::string> Lines(std::initializer_list<const char*> lines) { return {lines.begin(), lines.end()}; }
 
 std::string WriteCommand(const QByteArrayList& chunks, bool toStdErr)
@@ -329,7 +334,7 @@ void TStdIORedirectTest::eventsProcessedDuringRun()
     const QString go = dir.filePath("go");
     // Ends only once a timer of ours has fired during Run.
     const std::string script = WriteFileText(dir.filePath("wait.bat"),
-        "while [ ! -e \"$1\" ]; do sleep 0.01; done\nprintf 'released\\r\\n'\n");
+        WaitForFileScript);
     TStdIORedirect redirect;
     TRecorder rec;
     rec.Attach(redirect);
@@ -352,7 +357,7 @@ void TStdIORedirectTest::quitDuringRunWaitsForChild()
     QTemporaryDir dir;
     const QString go = dir.filePath("go");
     const std::string script = WriteFileText(dir.filePath("wait.bat"),
-        "while [ ! -e \"$1\" ]; do sleep 0.01; done\nprintf 'released\\r\\n'\n");
+        WaitForFileScript);
     TStdIORedirect redirect;
     std::vector<std::string> order;
     redirect.OnTerminate = [&](QObject*) { order.push_back("terminate"); };
