@@ -20,6 +20,14 @@ struct TStdIOChannel {
     std::string Stream;        // every byte read from it in this run; appended by the reader only
     std::size_t Pos = 0;       // bytes up to here have been cut into lines (window thread)
     std::atomic<bool> ReaderDone{false}; // the reader has ended and no longer touches Stream
+    // Bytes the reader has appended to Stream so far.
+    std::atomic<std::size_t> Received{0};
+    // The reader has taken bytes from the pipe, or is about to, that are not cut into lines
+    // yet. Set by the reader before it reads; cleared by the window thread once it has cut
+    // them, or by the reader when there is nothing to hand over.
+    std::atomic<bool> Holding{false};
+    // Lines of this side are still delivered (a handler that raised ends that).
+    std::atomic<bool> Delivering{true};
 };
 
 } // namespace console

@@ -21,17 +21,32 @@ void TStdIOOutputThread::Execute()
     platform::DWORD bytesRead = 0;
     bool delivering = true;
     for (;;) {
-        if (!platform::ReadFile(FChannel->Handle.Get(), buffer, sizeof buffer, bytesRead) || bytesRead == 0) {
+        // Holding is raised before the bytes leave the pipe, so the window thread, looking at
+        // the pipe and then at Holding, never misses bytes that are on their way to it.
+        if (!platform::WaitForPipeData(FChannel->Handle.Get())) {
             FChannel->ReaderDone.store(true, std::memory_order_release);
             return;
         }
-        if (!delivering)
+        FChannel->Holding.store(true);
+        if (!platform::ReadFile(FChannel->Handle.Get(), buffer, sizeof buffer, bytesRead) || bytesRead == 0) {
+            FChannel->Holding.store(false);
+            FChannel->ReaderDone.store(true, std::memory_order_release);
+            return;
+        }
+        if (!delivering) {
+            FChannel->Holding.store(false);
             continue; // drain only
+        }
         FChannel->Stream.append(buffer, bytesRead);
+        FChannel->Received.fetch_add(bytesRead);
         try {
             delivering = FLink->HandOver(*FChannel, FSide);
         } catch (...) {
             delivering = false; // a handler raised: this run's delivery on this side ends
+        }
+        if (!delivering) {
+            FChannel->Delivering.store(false);
+            FChannel->Holding.store(false);
         }
     }
 }

@@ -10,7 +10,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
+#include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -159,6 +161,7 @@ void TStdIORedirect::Run(const std::string& ApplicationName, const std::string& 
         TStdIOOutputThread::Resume(std::make_unique<TStdIOOutputThread>(FOutput, TStdIOSide::Output, FLink));
         TStdIOOutputThread::Resume(std::make_unique<TStdIOOutputThread>(FError, TStdIOSide::Error, FLink));
         WaitForChild();
+        DeliverWhatTheChildLeft();
         waited = true;
         if (!GetExitCodeProcess(FProcessInfo.hProcess, FExitCode))
             RaiseLastOSError();
@@ -215,6 +218,50 @@ void TStdIORedirect::WaitForChild()
     }
 }
 
+void TStdIORedirect::DeliverWhatTheChildLeft()
+{
+    // What the child wrote before it ended is handed on before its end is announced, so the
+    // end comes after its last line. Lines of processes it started that write later still
+    // arrive afterwards, from the ordinary event loop; a flood from them does not hold us up,
+    // since only the bytes already written when the child ended are waited for.
+    struct TMark {
+        TStdIOChannel* Channel;
+        std::size_t Target;
+    };
+    std::vector<TMark> marks;
+    for (const std::shared_ptr<TStdIOChannel>& channel : {FOutput, FError}) {
+        // The pipe, then the reader's hands, then what it has passed on: a chunk the reader
+        // holds but has not appended yet still has to arrive.
+        DWORD waiting = 0;
+        PeekNamedPipe(channel->Handle.Get(), waiting);
+        const bool holding = channel->Holding.load();
+        const std::size_t received = channel->Received.load();
+        marks.push_back({channel.get(), received + std::max<std::size_t>(waiting, holding ? 1 : 0)});
+    }
+    auto pending = [&marks] {
+        for (const TMark& mark : marks) {
+            TStdIOChannel& channel = *mark.Channel;
+            if (!channel.Delivering.load() || channel.Pos >= mark.Target)
+                continue;
+            // The pipe first, then Holding: the reader raises Holding before it takes bytes.
+            DWORD waiting = 0;
+            PeekNamedPipe(channel.Handle.Get(), waiting);
+            if (waiting > 0 || channel.Holding.load())
+                return true;
+        }
+        return false;
+    };
+    // Wakes the wait now and then, in case a reader ends without handing anything over.
+    QTimer tick;
+    tick.start(5);
+    while (pending()) {
+        if (FLink->SpinForRequest(HandOverSpin))
+            ProcessHandOvers();
+        else
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
 void TStdIORedirect::Stop()
 {
     if (FRunning)
@@ -257,6 +304,7 @@ void TStdIORedirect::ProcessHandOvers()
         } catch (...) {
             request->Error = std::current_exception();
         }
+        request->Channel.Holding.store(false);
         TStdIOLink::Complete(request);
     }
 }

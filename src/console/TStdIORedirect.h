@@ -75,6 +75,7 @@ private:
     void CreatePipes();
     void FillStartupInfo(platform::TStartupInfo& startupInfo) const;
     void WaitForChild();
+    void DeliverWhatTheChildLeft();
     void ProcessHandOvers();
     // Cuts the channel's new bytes into lines for its side (window thread, at its reader's request).
     void DeliverLines(TStdIOChannel& channel, TStdIOSide side);

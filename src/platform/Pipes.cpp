@@ -4,7 +4,9 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -29,6 +31,32 @@ bool DuplicateHandle(int source, UniqueFd& target, bool inheritable)
         return false;
     }
     target.Reset(fd);
+    return true;
+}
+
+bool WaitForPipeData(int handle)
+{
+    pollfd entry{handle, POLLIN, 0};
+    int n;
+    do
+        n = ::poll(&entry, 1, -1);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    return true;
+}
+
+bool PeekNamedPipe(int handle, DWORD& totalBytesAvail)
+{
+    int waiting = 0;
+    if (::ioctl(handle, FIONREAD, &waiting) != 0) {
+        totalBytesAvail = 0;
+        SetLastErrorFromErrno();
+        return false;
+    }
+    totalBytesAvail = static_cast<DWORD>(waiting);
     return true;
 }
 

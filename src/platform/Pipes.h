@@ -20,6 +20,13 @@ bool DuplicateHandle(int source, UniqueFd& target, bool inheritable);
 // system the runner was designed for.
 bool ReadFile(int handle, void* buffer, DWORD toRead, DWORD& bytesRead);
 
+// Waits until the pipe has bytes to read or no write end is left (a read then returns at
+// once). False, with the last error set, on failure.
+bool WaitForPipeData(int handle);
+
+// How many bytes wait in the pipe, without taking any.
+bool PeekNamedPipe(int handle, DWORD& totalBytesAvail);
+
 // Writes every byte, blocking as long as needed. A pipe whose reader has gone fails with
 // ERROR_NO_DATA; the process is not killed by SIGPIPE.
 bool WriteFile(int handle, const void* buffer, DWORD toWrite, DWORD& bytesWritten);

@@ -59,6 +59,7 @@ private slots:
     void missingProgram_data();
     void missingProgram();
     void childExitingAtOnce();
+    void linesWrittenBeforeTheEndComeFirst();
     void batchScriptArgumentsAndDirectory();
     void grandchildLinesAfterTerminate();
     void destroyWhileReaderActive();
@@ -232,6 +233,24 @@ void TStdIORedirectTest::childExitingAtOnce()
     QTRY_COMPARE(rec.Out, Lines({"after"}));
     QCOMPARE(redirect.ExitCode(), 0u);
     QVERIFY(rec.Err.empty());
+}
+
+// Whatever the child wrote before it ended is delivered before its end is announced, on
+// both sides, however the reader threads happen to be scheduled.
+void TStdIORedirectTest::linesWrittenBeforeTheEndComeFirst()
+{
+    QTemporaryDir dir;
+    const std::string script = WriteFileText(dir.filePath("Main.bat"),
+        "printf 'a\\r\\nb\\r\\n'\nprintf 'e\\r\\n' >&2\nprintf 'c\\r\\n'\n");
+    TStdIORedirect redirect;
+    for (int round = 0; round < 40; ++round) {
+        TRecorder rec;
+        rec.Attach(redirect);
+        redirect.Run("", script + " 1%", "");
+        QCOMPARE(rec.Out, Lines({"a", "b", "c"}));
+        QCOMPARE(rec.Err, Lines({"e"}));
+        QCOMPARE(rec.Events.back(), std::string("terminate"));
+    }
 }
 
 void TStdIORedirectTest::batchScriptArgumentsAndDirectory()
