@@ -4,6 +4,7 @@
 
 #include "UniqueFd.h"
 
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -19,6 +20,9 @@ int CloseChecked(UniqueFd& fd);
 // A missing file in an existing directory is 2, a missing directory on the way is 3,
 // a full disk or an exceeded file size limit is 101 ("Disk full").
 int InOutErrorFromErrno(int err, const std::string& path = {});
+
+// The whole file; nothing (errno set) when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // Creates or empties the file and writes bytes into it, flushed to disk. False, with the
 // last error set, on any failure; a file that could not be written whole is removed.

@@ -1,5 +1,7 @@
 #include "ProcessSnapshot.h"
 
+#include "FileOps.h"
+
 #include "UniqueFd.h"
 
 #include <algorithm>
@@ -26,27 +28,6 @@ struct TDirCloser {
     void operator()(DIR* dir) const noexcept { ::closedir(dir); }
 };
 
-// Reads a small /proc file whole; nothing when it cannot be opened or read.
-std::optional<std::string> ReadProcFile(const std::string& path)
-{
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd)
-        return std::nullopt;
-    std::string text;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd.Get(), buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        if (n == 0)
-            return text;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-}
-
 std::optional<std::string> ExeFileName(const std::string& procDir)
 {
     char target[4096];
@@ -69,7 +50,7 @@ std::optional<std::string> ImageNameIn(const std::string& procDir)
 {
     if (auto name = ExeFileName(procDir))
         return name;
-    auto comm = ReadProcFile(procDir + "/comm");
+    auto comm = ReadWholeFile(procDir + "/comm");
     if (!comm)
         return std::nullopt;
     while (!comm->empty() && comm->back() == '\n')
@@ -81,7 +62,7 @@ std::optional<std::string> ImageNameIn(const std::string& procDir)
 // parentheses (the name itself may hold blanks and parentheses, so split after the last ')').
 void ReadStat(const std::string& procDir, PROCESSENTRY32& entry)
 {
-    const auto stat = ReadProcFile(procDir + "/stat");
+    const auto stat = ReadWholeFile(procDir + "/stat");
     if (!stat)
         return;
     const auto close = stat->rfind(')');

@@ -1,5 +1,7 @@
 #include "Profile.h"
 
+#include "FileOps.h"
+
 #include "UniqueFd.h"
 
 #include <cerrno>
@@ -144,27 +146,6 @@ std::string_view Unquote(std::string_view value)
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         return value.substr(1, value.size() - 2);
     return value;
-}
-
-// Reads the whole file. Sets errno and returns nullopt when it cannot.
-std::optional<std::string> ReadWholeFile(const std::string& fileName)
-{
-    UniqueFd fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd)
-        return std::nullopt;
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        if (n == 0)
-            return text;
-        text.append(buffer, static_cast<size_t>(n));
-    }
 }
 
 std::string_view LineEndOf(std::string_view text)

@@ -1,24 +1,12 @@
 #include "TCookieStore.h"
 
+#include "HttpText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
 namespace {
-
-std::string Trim(const std::string& s)
-{
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 // The path a cookie gets when the answer names none: the request path up to its last "/".
 std::string DefaultPath(const std::string& requestPath)

@@ -1,5 +1,7 @@
 #include "THttpClient.h"
 
+#include "HttpText.h"
+
 #include "HttpExceptions.h"
 #include "TAntiFreeze.h"
 
@@ -10,20 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::string Trim(const std::string& s)
-{
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 bool SameText(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 

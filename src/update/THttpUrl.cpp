@@ -1,17 +1,13 @@
 #include "THttpUrl.h"
 
+#include "HttpText.h"
+
 #include "platform/Exceptions.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace {
-
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 std::uint16_t PortFromText(const std::string& text)
 {

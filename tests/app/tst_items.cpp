@@ -2,6 +2,7 @@
 // directory, run by the real console runner, with the status line recorded as it changes.
 
 #include "ErrorBoxWatcher.h"
+#include "RecordingFrmMain.h"
 #include "TFrmMain.h"
 #include "TImage.h"
 #include "hardening/TConfig.h"
@@ -18,17 +19,6 @@
 
 namespace {
 
-// Records every text the status line is given.
-class RecordingFrmMain : public TFrmMain {
-public:
-    using TFrmMain::TFrmMain;
-    void SetStatusText(const QString& text) override
-    {
-        Statuses << text;
-        TFrmMain::SetStatusText(text);
-    }
-    QStringList Statuses;
-};
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {

@@ -1,6 +1,7 @@
 // The pop-up menu, the about box and the update check reached from the menu.
 
 #include "TFrmAbout.h"
+#include "RecordingFrmMain.h"
 #include "TFrmMain.h"
 #include "widgets/TSkinMenu.h"
 
@@ -10,16 +11,6 @@
 
 namespace {
 
-class RecordingFrmMain : public TFrmMain {
-public:
-    using TFrmMain::TFrmMain;
-    void SetStatusText(const QString& text) override
-    {
-        Statuses << text;
-        TFrmMain::SetStatusText(text);
-    }
-    QStringList Statuses;
-};
 
 TMainEnvironment Environment(const QTemporaryDir& dir)
 {

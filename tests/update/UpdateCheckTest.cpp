@@ -137,7 +137,7 @@ protected:
     std::vector<std::string> Requests() const
     {
         std::vector<std::string> paths;
-        for (const std::string& line : FNginx->AccessLog())
+        for (const std::string& line : FNginx->AccessLog(1))
             paths.push_back(line.substr(line.find("GET ")));
         return paths;
     }
