@@ -1,0 +1,96 @@
+// A batch that writes 200,000 lines, run through the real main window (offscreen platform)
+// and through a bare console runner with a counting handler, in the same process. Prints
+// lines per second for both, their ratio, and the memory the process holds per logged line.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/window/bench_window_lines [lines]
+
+#include "TFrmMain.h"
+#include "console/TStdIORedirect.h"
+#include "hardening/TConfig.h"
+#include "widgets/TBmpButton.h"
+#include "widgets/TSkinMemo.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+long ResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kib = 0;
+            status >> kib;
+            return kib;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const long lines = argc > 1 ? std::atol(argv[1]) : 200000;
+
+    QTemporaryDir program, scripts;
+    {
+        QFile batch(scripts.filePath("Main.bat"));
+        batch.open(QIODevice::WriteOnly);
+        batch.write(QByteArray("awk 'BEGIN { for (i = 1; i <= ") + QByteArray::number(qlonglong(lines)) +
+                    " ; i++) printf \"measure %d of the hardening item checked\\r\\n\", i }'\n");
+        QFile ini(program.filePath("system.ini"));
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[Config]\r\nSteps=" + QByteArray::number(qlonglong(lines)) + ",1,1,1,1,1\r\n");
+    }
+    const std::string programDir = program.path().toStdString() + "/";
+    const std::string scriptDir = scripts.path().toStdString();
+    const std::string commandLine = scriptDir + "/Main.bat 1%";
+
+    // The bare runner: the same batch, lines only counted.
+    double bareRate = 0;
+    {
+        console::TStdIORedirect runner;
+        long counted = 0;
+        runner.OnOutputText = [&](QObject*, const std::string&) { ++counted; };
+        QElapsedTimer clock;
+        clock.start();
+        runner.Run("", commandLine, "");
+        while (counted < lines)
+            QCoreApplication::processEvents();
+        bareRate = counted / (clock.nsecsElapsed() / 1e9);
+    }
+
+    // The real window: log, status line, strip and event processing per line.
+    TFrmMain form({[&] { return programDir; }, [&] { return scriptDir; }, [] { return std::vector<std::string>{}; }, {}});
+    form.LoadConfig();
+    form.show();
+    QCoreApplication::processEvents();
+    const long before = ResidentKiB();
+    QElapsedTimer clock;
+    clock.start();
+    emit form.BtnLeft1->Click();
+    while (form.MmoLog->LineCount() < std::size_t(lines))
+        QCoreApplication::processEvents();
+    const double windowRate = lines / (clock.nsecsElapsed() / 1e9);
+    const long after = ResidentKiB();
+
+    std::printf("lines:                 %ld\n", lines);
+    std::printf("window (offscreen):    %.0f lines/s\n", windowRate);
+    std::printf("bare runner:           %.0f lines/s\n", bareRate);
+    std::printf("window / runner:       %.3f\n", windowRate / bareRate);
+    std::printf("memory held per line:  %.1f bytes (resident %ld KiB before, %ld KiB after)\n",
+                (after - before) * 1024.0 / lines, before, after);
+    return 0;
+}
