@@ -1,7 +1,7 @@
 // system.ini and the run state: defaults, round trips that keep what is not ours, the
 // reporting of bad lists, and done flags that survive a list that does not parse.
 
-#include "TempDir.h"
+#include "common/TempDir.h"
 
 #include "hardening/Face.h"
 #include "hardening/TConfig.h"

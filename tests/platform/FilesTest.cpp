@@ -1,6 +1,6 @@
 // The program and system directories and the small file operations.
 
-#include "TempDir.h"
+#include "common/TempDir.h"
 
 #include "platform/Exceptions.h"
 #include "platform/Files.h"

@@ -1,7 +1,7 @@
 // The profile reader and writer: one table of file texts, calls and expected outcomes,
 // then the ways a write can fail without harming the old file.
 
-#include "TempDir.h"
+#include "common/TempDir.h"
 
 #include "platform/Errors.h"
 #include "platform/Profile.h"
