@@ -13,6 +13,8 @@
 #include <new>
 #include <stdexcept>
 #include <system_error>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 void THttpConnection::Open(const std::string& host, std::uint16_t port, int connectTimeoutMs)
@@ -40,18 +42,24 @@ void THttpConnection::Open(const std::string& host, std::uint16_t port, int conn
 void THttpConnection::ConnectOnHelperThread(const std::string& ip, std::uint16_t port, int limitMs,
                                             bool serveWindow)
 {
-    std::atomic<bool> done{false};
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
     platform::DWORD error = 0;
     platform::Socket& socket = FSocket;
     std::thread helper;
     try {
-        helper = std::thread([&socket, &ip, port, &done, &error]() {
+        helper = std::thread([&socket, &ip, port, &lock, &finished, &done, &error]() {
+            platform::DWORD failure = 0;
             try {
                 socket.Connect(ip, port);
             } catch (const platform::ESocketError& e) {
-                error = e.ErrorCode;
+                failure = e.ErrorCode;
             }
-            done.store(true, std::memory_order_release);
+            std::lock_guard guard(lock);
+            error = failure;
+            done = true;
+            finished.notify_one();
         });
     } catch (const std::system_error& e) {
         throw platform::EThread(std::string("Thread creation error: ") + e.what());
@@ -72,12 +80,17 @@ void THttpConnection::ConnectOnHelperThread(const std::string& ip, std::uint16_t
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     for (;;) {
-        // The window is served after every step, and only then is the helper's end
-        // noticed: a connect takes at least one step.
-        std::this_thread::sleep_for(std::chrono::milliseconds(ConnectStep));
+        // The window is served after every step of 125 ms, and before the helper's end is
+        // taken. A step ends early when the connect is done: waiting out the rest of it
+        // would only delay every download.
+        bool connected;
+        {
+            std::unique_lock guard(lock);
+            connected = finished.wait_for(guard, std::chrono::milliseconds(ConnectStep), [&done] { return done; });
+        }
         if (serveWindow)
             FAntiFreeze->Process();
-        if (done.load(std::memory_order_acquire))
+        if (connected)
             break;
         if (Clock::now() >= deadline) {
             socket.Abort();

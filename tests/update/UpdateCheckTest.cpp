@@ -338,7 +338,7 @@ TEST_F(UpdateCheck, OneTaskAtATime)
         check.BtnChkUpdateClick();
         seenDuringCheck.push_back(FFace.StatusText());
     });
-    during.start(100);
+    during.start(0); // served while the connect is under way
     check.BtnChkUpdateClick();
     EXPECT_EQ(seenDuringCheck, (std::vector<QString>{kBusy, kBusy}));
     EXPECT_EQ(FFace.Statuses.back(), kLatest);
