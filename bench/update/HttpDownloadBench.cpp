@@ -142,7 +142,7 @@ int main(int argc, char** argv)
                     bestKept, bestCurl / bestKept);
         std::printf("THttpClient, kept, warm buffer : %8.1f MB/s (%.3f s), ratio to curl %.2f\n", mb / bestReused,
                     bestReused, bestCurl / bestReused);
-        std::printf("(a new connection includes the connect's first 125 ms step, which serves the window)\n");
+        std::printf("(a new connection: the connect on its helper thread, with the window served once, as the update check does)\n");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench failed: %s\n", e.what());
         return 1;
