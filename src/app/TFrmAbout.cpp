@@ -28,7 +28,7 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
     Guarded([this] { FormCreate(); });
 }
 
-void TFrmAbout::FormCreate() { resize(img1->size()); }
+void TFrmAbout::FormCreate() { setFixedSize(img1->size()); }
 
 void TFrmAbout::FormDeactivate()
 {

@@ -133,7 +133,10 @@ void TFrmMain::CreateControls()
     BtnChkUpdate->setGeometry(456, 312, 75, 25);
     BtnChkUpdate->setFocusPolicy(Qt::NoFocus);
     BtnChkUpdate->hide();
-    connect(BtnChkUpdate, &TSkinButton::clicked, this, [this] { Guarded([this] { BtnChkUpdateClick(); }); });
+    connect(BtnChkUpdate, &TSkinButton::clicked, this, [this] {
+        Guarded([this] { BtnChkUpdateClick(); });
+        EndIfQuitPending();
+    });
 
     BtnTest = new TSkinButton(this);
     BtnTest->setObjectName(QStringLiteral("BtnTest"));
@@ -208,7 +211,10 @@ TBmpButton* TFrmMain::CreateItemButton(int tag, QPoint pos)
     button->Bitmaps().SetHot(Art(QStringLiteral("item") + number + QStringLiteral("_hot")));
     button->move(pos);
     button->setCursor(Qt::PointingHandCursor);
-    connect(button, &TBmpButton::Click, this, [this, button] { Guarded([this, button] { BtnLeft1Click(button); }); });
+    connect(button, &TBmpButton::Click, this, [this, button] {
+        Guarded([this, button] { BtnLeft1Click(button); });
+        EndIfQuitPending();
+    });
     return button;
 }
 
@@ -248,7 +254,8 @@ void TFrmMain::FormCreate()
     SetAddressText(QStringLiteral("威胁级别：普通状态  IP：") +
                    (addresses.empty() ? QString() : QString::fromStdString(addresses.front())));
 
-    resize(Image1->size());
+    // A fixed-size window, entirely covered by its picture.
+    setFixedSize(Image1->size());
 
     FUpdateBaseUrls = {std::string("http://") + XH_UPDATE_HOST + "/zelmoc_/zelmoc_safety_try/"};
 
@@ -376,9 +383,22 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
 
 void TFrmMain::btnCloseClick()
 {
-    // Only asks the application to end: inside a running item the wait goes on, and the
-    // message loop ends after the item's handler has completed.
-    QCoreApplication::exit(0);
+    // Only asks the application to end. While an item runs or an update check waits, the
+    // request is recorded and the loop ends once that handler has completed, so the window
+    // stays usable (the stop button included) and what the handler reports is still seen.
+    FQuitPending = true;
+    EndIfQuitPending();
+}
+
+bool TFrmMain::TaskRunning() const
+{
+    return (FConfig && FConfig->RunState().Busy != 0) || (FUpdate && FUpdate->Busy());
+}
+
+void TFrmMain::EndIfQuitPending()
+{
+    if (FQuitPending && !TaskRunning())
+        QCoreApplication::exit(0);
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event)

@@ -132,6 +132,10 @@ private:
     std::unique_ptr<TItemRunner> FItems;
     std::unique_ptr<TUpdateCheck> FUpdate;
     bool FShown = false;
+    // The close button was used while a task ran; the loop ends when it has completed.
+    bool FQuitPending = false;
+    bool TaskRunning() const;
+    void EndIfQuitPending();
 
     // Moving the window by its face where the platform has no system move.
     bool FDragging = false;

@@ -13,7 +13,8 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     auto* FrmMain = new TFrmMain();
-    auto* FrmAbout = new TFrmAbout();
+    // A window of its own, but one that belongs to the main window (no task bar entry).
+    auto* FrmAbout = new TFrmAbout(FrmMain);
     FrmMain->SetAboutBox(FrmAbout);
     FrmMain->LoadConfig();
 

@@ -67,8 +67,12 @@ void TItemRunner::ItemClick(int tag)
         if (state.ItemDoneFlags[tag] == 0) {
             FFace.SwapItemBitmaps(tag);
             state.ItemDoneFlags[tag] = 1;
-            // Recorded at once, so a process that is killed later loses nothing.
-            FConfig.SaveDoneFlags();
+            // Recorded at once, so a process that is killed later loses nothing. A file that
+            // cannot be written now is reported when the configuration is saved at the end.
+            try {
+                FConfig.SaveDoneFlags();
+            } catch (const platform::Exception&) {
+            }
         }
         state.Busy = 0;
     } catch (...) {

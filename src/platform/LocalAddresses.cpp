@@ -5,7 +5,6 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
-#include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -15,26 +14,39 @@ namespace platform {
 
 std::vector<std::string> HostAddressList(const std::string& hostName)
 {
-    addrinfo hints {};
-    hints.ai_family = AF_INET;
-    // One socket type only, so each address comes once per time the lookup names it.
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* raw = nullptr;
-    const int rc = ::getaddrinfo(hostName.c_str(), nullptr, &hints, &raw);
-    if (rc != 0) {
-        SetLastError(SocketErrorFromGai(rc));
+    // gethostbyname keeps the order the lookup gives (getaddrinfo would sort the addresses
+    // by its own preferences), and the first of them is the one the window shows.
+    if (hostName.empty()) {
+        SetLastError(WSAHOST_NOT_FOUND);
         return {};
     }
-    const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> owner(raw, &::freeaddrinfo);
+    hostent entry {};
+    hostent* result = nullptr;
+    int lookupError = 0;
+    std::vector<char> buffer(1024);
+    for (;;) {
+        const int rc = ::gethostbyname_r(hostName.c_str(), &entry, buffer.data(), buffer.size(), &result, &lookupError);
+        if (rc == ERANGE && buffer.size() < (1u << 20)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        break;
+    }
+    if (result == nullptr) {
+        SetLastError(lookupError == TRY_AGAIN ? WSATRY_AGAIN
+                     : lookupError == NO_RECOVERY ? WSANO_RECOVERY
+                     : lookupError == NO_DATA    ? WSANO_DATA
+                                                 : WSAHOST_NOT_FOUND);
+        return {};
+    }
 
     std::vector<std::string> addresses;
-    for (const addrinfo* ai = raw; ai != nullptr; ai = ai->ai_next) {
-        if (ai->ai_family != AF_INET || ai->ai_addr == nullptr)
-            continue;
-        char text[INET_ADDRSTRLEN] = {};
-        const auto* in = reinterpret_cast<const sockaddr_in*>(ai->ai_addr);
-        if (::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text) != nullptr)
-            addresses.emplace_back(text);
+    if (entry.h_addrtype == AF_INET && entry.h_length == sizeof(in_addr)) {
+        for (char** address = entry.h_addr_list; *address != nullptr; ++address) {
+            char text[INET_ADDRSTRLEN] = {};
+            if (::inet_ntop(AF_INET, *address, text, sizeof text) != nullptr)
+                addresses.emplace_back(text);
+        }
     }
     SetLastError(ERROR_SUCCESS);
     return addresses;

@@ -6,11 +6,15 @@
 #include "hardening/ScriptDeployment.h"
 #include "platform/Exceptions.h"
 #include "platform/FileOps.h"
+#include "platform/Files.h"
+#include "update/HttpText.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
 
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -30,6 +34,15 @@ private:
     bool& FFlag;
 };
 
+std::string Sha256Hex(const std::string& bytes)
+{
+    return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+} // namespace
+
 // A downloaded file not yet in place: removed unless it has been moved to its name.
 class TPendingFile {
 public:
@@ -43,15 +56,6 @@ public:
     bool Moved = false;
 };
 
-std::string Sha256Hex(const std::string& bytes)
-{
-    return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
-}
-
-} // namespace
-
 TUpdateCheck::TUpdateCheck(TFace& face, TConfig& config, THttpClient& http, std::vector<std::string> baseUrls,
                            std::string programDir, std::string scriptDir)
     : FFace(face), FConfig(config), FHttp(http), FBaseUrls(std::move(baseUrls)), FProgramDir(std::move(programDir)),
@@ -59,13 +63,24 @@ TUpdateCheck::TUpdateCheck(TFace& face, TConfig& config, THttpClient& http, std:
 {
 }
 
+void TUpdateCheck::Get(const std::string& url, std::string& body)
+{
+    FHttp.ConnectTimeout = kTimeout;
+    FHttp.ReadTimeout = kTimeout;
+    try {
+        FHttp.Get(url, body);
+    } catch (const std::bad_alloc&) {
+        throw platform::Exception("Out of memory.");
+    } catch (const std::length_error&) {
+        throw platform::Exception("Out of memory.");
+    }
+}
+
 std::string TUpdateCheck::Fetch(const std::string& fileName, std::string* firstFailure)
 {
     std::string body;
     try {
-        FHttp.ConnectTimeout = kTimeout;
-        FHttp.ReadTimeout = kTimeout;
-        FHttp.Get(FBaseUrls.at(0) + fileName, body);
+        Get(FBaseUrls.at(0) + fileName, body);
         return body;
     } catch (const platform::Exception& failure) {
         if (firstFailure)
@@ -73,9 +88,7 @@ std::string TUpdateCheck::Fetch(const std::string& fileName, std::string* firstF
         if (FBaseUrls.size() > 1) {
             try {
                 body.clear();
-                FHttp.ConnectTimeout = kTimeout;
-                FHttp.ReadTimeout = kTimeout;
-                FHttp.Get(FBaseUrls[1] + fileName, body);
+                Get(FBaseUrls[1] + fileName, body);
                 return body;
             } catch (const platform::Exception&) {
                 // The second address's failure is not the one reported.
@@ -107,10 +120,10 @@ bool TUpdateCheck::DownloadUpdateFile(const std::string& fileName, const std::st
     try {
         body = Fetch(fileName, nullptr);
     } catch (const platform::Exception& error) {
-        failure = fileName + ": " + error.Message();
+        failure = error.Message();
         return false;
     }
-    if (!sha256.empty() && Sha256Hex(body) != sha256) {
+    if (!sha256.empty() && Sha256Hex(body) != Lower(sha256)) {
         failure = fileName + ": the file does not match its published SHA-256 digest";
         return false;
     }
@@ -119,6 +132,60 @@ bool TUpdateCheck::DownloadUpdateFile(const std::string& fileName, const std::st
         return false;
     }
     return true;
+}
+
+void TUpdateCheck::Install(std::initializer_list<TPendingFile*> files, const std::string& steps,
+                           const std::string& version)
+{
+    // The old packed files step aside, the new ones take their names, and writing
+    // system.ini commits the whole. Any failure on the way puts everything back.
+    struct TSwap {
+        std::string Final;
+        std::string Previous;
+        bool HadOld = false;
+        bool Swapped = false;
+    };
+    std::vector<TSwap> swaps;
+    const auto putBack = [&swaps] {
+        for (auto swap = swaps.rbegin(); swap != swaps.rend(); ++swap) {
+            if (swap->Swapped)
+                std::remove(swap->Final.c_str());
+            if (swap->HadOld)
+                platform::ReplaceFile(swap->Previous, swap->Final);
+        }
+    };
+    const TRunState& state = FConfig.RunState();
+    try {
+        for (TPendingFile* file : files) {
+            TSwap swap;
+            swap.Final = file->Path.substr(0, file->Path.size() - std::string(".download").size());
+            swap.Previous = swap.Final + ".previous";
+            swap.HadOld = platform::FileExists(swap.Final);
+            if (swap.HadOld && !platform::ReplaceFile(swap.Final, swap.Previous))
+                platform::RaiseLastOSError();
+            swaps.push_back(swap);
+            if (!platform::ReplaceFile(file->Path, swap.Final))
+                platform::RaiseLastOSError();
+            swaps.back().Swapped = true;
+            file->Moved = true;
+        }
+        try {
+            FConfig.SaveUpdate(steps, version);
+        } catch (...) {
+            // Steps may have been written before ClientVersion failed: the old pair goes back.
+            try {
+                FConfig.SaveUpdate(state.StepsText, state.StoredVersion);
+            } catch (const platform::Exception&) {
+            }
+            throw;
+        }
+    } catch (...) {
+        putBack();
+        throw;
+    }
+    for (const TSwap& swap : swaps)
+        if (swap.HadOld)
+            std::remove(swap.Previous.c_str());
 }
 
 void TUpdateCheck::Fail(const std::string& reason)
@@ -182,13 +249,7 @@ void TUpdateCheck::BtnChkUpdateClick()
         return;
     }
 
-    FConfig.SaveUpdate(steps, *version);
-    for (TPendingFile* file : {&batch, &companion}) {
-        const std::string final = file->Path.substr(0, file->Path.size() - std::string(".download").size());
-        if (!platform::ReplaceFile(file->Path, final))
-            platform::RaiseLastOSError();
-        file->Moved = true;
-    }
+    Install({&batch, &companion}, steps, *version);
 
     state.StepsText = steps;
     if (!steps.empty())

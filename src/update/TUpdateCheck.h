@@ -11,10 +11,12 @@
 #include "hardening/TConfig.h"
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 class THttpClient;
+class TPendingFile;
 
 class TUpdateCheck {
 public:
@@ -41,6 +43,11 @@ private:
     // when the first fails. Raises the first failure when none succeeds; `firstFailure`
     // receives its message.
     std::string Fetch(const std::string& fileName, std::string* firstFailure);
+    // One GET with the check's time limits; running out of memory is a failure like others.
+    void Get(const std::string& url, std::string& body);
+    // Puts the downloaded files in place of the old ones and records the new version in
+    // system.ini, or leaves everything as it was and raises.
+    void Install(std::initializer_list<TPendingFile*> files, const std::string& steps, const std::string& version);
     void Fail(const std::string& reason);
 
     TFace& FFace;

@@ -219,6 +219,26 @@ private slots:
         QVERIFY(ReadFile(dirs.Prog("system.ini")).contains("CommandDone=-1,0,0,1,0,0"));
     }
 
+    // A configuration that cannot be written is reported once, at shut-down, not after
+    // every first run.
+    void unwritableConfigurationDuringARun()
+    {
+        Dirs dirs;
+        QVERIFY(QDir(dirs.program.path()).mkdir("system.ini"));
+        dirs.Batch(1);
+        ErrorBoxWatcher boxes;
+        RecordingFrmMain form(dirs.Environment());
+        form.LoadConfig();
+        emit form.BtnLeft2->Click();
+        QCOMPARE(form.Config().RunState().ItemDoneFlags[1], 1);
+        QVERIFY(form.Statuses.last().endsWith(kDone));
+        QTest::qWait(50);
+        QVERIFY(boxes.Texts.isEmpty());
+        form.SaveConfig();
+        QTRY_COMPARE(boxes.Texts.size(), 1);
+        QVERIFY(boxes.Texts[0].startsWith(QStringLiteral("Unable to write to ")));
+    }
+
     void doneItemsLookFinishedWhenShown()
     {
         Dirs dirs;

@@ -204,6 +204,7 @@ TEST_F(UpdateCheckNginx, DescriptorReading)
         {"steps separated by blanks", "ClientVersion=2.0\r\nSteps=1 2 3 4 5 6\r\n", true, "2.0", 1, 6},
         {"steps with a comma and a blank", "ClientVersion=2.0\r\nSteps=1, 2, 3, 4, 5, 6\r\n", true, "2.0", 1, 6},
         {"no Steps keeps the counts", "ClientVersion=2.0\r\n", true, "2.0", 1, 1},
+        {"digests in capitals", "ClientVersion=2.0\r\nSystemSha256=" + QByteArray::fromStdString(Sha256("new batch script\r\n")).toUpper().toStdString() + "\r\n", true, "2.0", 1, 1},
         {"a blank before '=' hides the key", "ClientVersion =2.0\r\nSteps=1,2,3,4,5,6\r\n", false, "1.0", 1, 1},
         {"an HTML page is no descriptor", "<html><body>It works</body></html>\n", false, "1.0", 1, 1},
         {"a single empty line is no descriptor", "\r\n", false, "1.0", 1, 1},
@@ -247,7 +248,7 @@ TEST_F(UpdateCheckNginx, FailedDownloadChangesNothing)
     };
     const std::vector<Case> cases = {
         {"OutPut.dll missing", "ClientVersion=2.0\r\nSteps=2,2,2,2,2,2\r\n", true,
-         "获取配置错误:OutPut.dll: HTTP/1.1 404 Not Found"},
+         "获取配置错误:HTTP/1.1 404 Not Found"},
         {"System.dll does not match its digest",
          "ClientVersion=2.0\r\nSteps=2,2,2,2,2,2\r\nSystemSha256=" + std::string(64, '0') + "\r\n", false,
          "获取配置错误:System.dll: the file does not match its published SHA-256 digest"},
@@ -283,6 +284,23 @@ TEST_F(UpdateCheckNginx, UnwritableConfigurationStopsTheUpdate)
     EXPECT_EQ(FConfig->RunState().StoredVersion, "1.0");
     EXPECT_TRUE(fs::exists(FScripts + "Main.bat"));
     EXPECT_FALSE(fs::exists(FProgram + "System.dll.download"));
+}
+
+// A packed file that cannot take its place puts back the one already moved, and records nothing.
+TEST_F(UpdateCheckNginx, FailedInstallPutsEverythingBack)
+{
+    Publish("ClientVersion=2.0\r\nSteps=2,2,2,2,2,2\r\n");
+    fs::remove(FProgram + "OutPut.dll");
+    fs::create_directory(FProgram + "OutPut.dll");
+    fs::create_directory(FProgram + "OutPut.dll/in-the-way");
+    EXPECT_THROW(MakeCheck(Base()).BtnChkUpdateClick(), platform::EOSError);
+    EXPECT_EQ(ReadAll(FProgram + "System.dll"), "old batch");
+    EXPECT_EQ(ReadAll(FProgram + "system.ini"),
+              "[Config]\r\nClientVersion=1.0\r\nSteps=1,1,1,1,1,1\r\nCommandDone=0,1,0,0,0,0\r\n");
+    EXPECT_EQ(FConfig->RunState().StoredVersion, "1.0");
+    EXPECT_TRUE(fs::exists(FScripts + "Main.bat"));
+    for (const char* left : {"System.dll.previous", "System.dll.download", "OutPut.dll.download"})
+        EXPECT_FALSE(fs::exists(FProgram + left)) << left;
 }
 
 TEST_F(UpdateCheck, DescriptorRequestBytes)
