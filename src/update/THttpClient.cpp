@@ -192,6 +192,8 @@ void THttpClient::ReadBody(const TResponseHead& head, std::string& target, int t
     if (hasLength && length >= 1) {
         FConnection.ReadBytes(target, static_cast<std::size_t>(length), timeoutMs);
     } else if (Lower(head.Value("Transfer-Encoding")).find("chunked") != std::string::npos) {
+        // Coding names are case-insensitive: a "Chunked" body read as raw bytes would hand
+        // the chunk framing to the caller as if it were the file.
         ReadChunked(target, timeoutMs);
     } else if (!hasLength) {
         // No usable length: the body runs to the server's close.
