@@ -16,6 +16,11 @@ SCREEN_H=800
 
 e2e_cleanup() {
   [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+  # A server a test started inside the program's namespaces leaves a pid file here.
+  local pidfile
+  for pidfile in "$E2E_TMP"/*/*.pid; do
+    [ -s "$pidfile" ] && kill "$(cat "$pidfile")" 2>/dev/null || true
+  done
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$E2E_TMP"
