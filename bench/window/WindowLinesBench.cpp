@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     }
 
     // The real window: log, status line, strip and event processing per line.
-    TFrmMain form({[&] { return programDir; }, [&] { return scriptDir; }, [] { return std::vector<std::string>{}; }, {}});
+    TFrmMain form(TMainEnvironment::Fixed(programDir, scriptDir));
     form.LoadConfig();
     form.show();
     QCoreApplication::processEvents();

@@ -442,7 +442,7 @@ void TFrmMain::N3Click()
     FFrmAbout->activateWindow();
 }
 
-void TFrmMain::N4Click() { BtnChkUpdate->click(); }
+void TFrmMain::N4Click() { ClickCheckUpdate(); }
 
 void TFrmMain::sknmngr1GetMenuExtraLineData(QString& caption) { caption = QStringLiteral("帮助与支持"); }
 

@@ -13,3 +13,14 @@ TMainEnvironment TMainEnvironment::System()
         [](const std::string& name) { return ::KillProcessByName(name); },
     };
 }
+
+TMainEnvironment TMainEnvironment::Fixed(std::string programDirectory, std::string systemDirectory,
+                                         std::vector<std::string> localAddresses)
+{
+    return {
+        [programDirectory] { return programDirectory; },
+        [systemDirectory] { return systemDirectory; },
+        [localAddresses] { return localAddresses; },
+        {},
+    };
+}

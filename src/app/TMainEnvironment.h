@@ -19,4 +19,8 @@ struct TMainEnvironment {
     std::function<std::int32_t(const std::string&)> KillProcessByName;
 
     static TMainEnvironment System();
+    // Facts given as they are, and no process ever ended: for tests and benchmarks, which
+    // must not touch the real system directory or other people's processes.
+    static TMainEnvironment Fixed(std::string programDirectory, std::string systemDirectory,
+                                  std::vector<std::string> localAddresses = {});
 };

@@ -20,12 +20,7 @@ namespace {
 
 TMainEnvironment Environment(const QTemporaryDir& dir, std::string systemDir, std::vector<std::string> addresses)
 {
-    const std::string program = dir.path().toStdString() + "/";
-    return {
-        [program] { return program; },
-        [systemDir] { return systemDir; },
-        [addresses] { return addresses; },
-    };
+    return TMainEnvironment::Fixed(dir.path().toStdString() + "/", std::move(systemDir), std::move(addresses));
 }
 
 } // namespace

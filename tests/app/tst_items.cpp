@@ -50,9 +50,7 @@ struct Dirs {
 
     TMainEnvironment Environment() const
     {
-        const std::string prog = program.path().toStdString() + "/";
-        const std::string sys = scripts.path().toStdString();
-        return {[prog] { return prog; }, [sys] { return sys; }, [] { return std::vector<std::string>{}; }, {}};
+        return TMainEnvironment::Fixed(program.path().toStdString() + "/", scripts.path().toStdString());
     }
 
     void Steps(const QByteArray& steps, const QByteArray& done = "0,0,0,0,0,0")

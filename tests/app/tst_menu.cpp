@@ -14,9 +14,7 @@ namespace {
 
 TMainEnvironment Environment(const QTemporaryDir& dir)
 {
-    const std::string program = dir.path().toStdString() + "/";
-    const std::string system = dir.path().toStdString() + "/sys";
-    return {[program] { return program; }, [system] { return system; }, [] { return std::vector<std::string>{}; }, {}};
+    return TMainEnvironment::Fixed(dir.path().toStdString() + "/", dir.path().toStdString() + "/sys");
 }
 
 } // namespace
