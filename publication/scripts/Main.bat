@@ -360,15 +360,17 @@ module_blocked() { # NAME: an "install NAME /bin/false" (or true) in the modprob
         grep -Eq "^[[:space:]]*install[[:space:]]+${mb_name}[[:space:]]+(/usr)?/bin/(false|true)([[:space:]]|$)"
 }
 
-# modules FILE TITLE NAME...: NAME... kept from loading, by a file of our own in
-# /etc/modprobe.d. A module loaded now stays until the next start: nothing is unloaded.
+# modules FILE TITLE COMMAND NAME...: NAME... kept from loading, by a file of our own in
+# /etc/modprobe.d: "install NAME COMMAND" (/bin/false, or /bin/true where the baselines say
+# so) and "blacklist NAME". A module loaded now stays until the next start: nothing is
+# unloaded.
 modules() {
-    md_file=$1 md_title=$2
-    shift 2
+    md_file=$1 md_title=$2 md_cmd=$3
+    shift 3
     md_text="# 岫衡服务器安全加固：禁止加载$md_title（还原：Main.bat restore $item%）"
     md_missing=
     for md_name in "$@"; do
-        md_text="$md_text${nl}install $md_name /bin/false${nl}blacklist $md_name"
+        md_text="$md_text${nl}install $md_name $md_cmd${nl}blacklist $md_name"
         module_blocked "$md_name" || md_missing="$md_missing $md_name"
         md_key=$(printf '%s' "$md_name" | tr - _)
         grep -q "^$md_key " /proc/modules && mark later
@@ -576,9 +578,11 @@ item_files() {
 # ==== item 2: danger folders =============================================================
 
 # Local file systems, where a world-writable folder without the sticky bit lets any user
-# delete or replace anyone's files in it.
+# delete or replace anyone's files in it. An overlay counts only as the root itself: the
+# others are containers' file systems, their owners' business.
 local_mounts() {
-    awk '$3 ~ /^(ext[234]|xfs|btrfs|tmpfs|overlay|zfs|f2fs|jfs|reiserfs|bcachefs)$/ { print $2 }' /proc/mounts |
+    awk '$3 == "overlay" && $2 != "/" { next }
+         $3 ~ /^(ext[234]|xfs|btrfs|tmpfs|overlay|zfs|f2fs|jfs|reiserfs|bcachefs)$/ { print $2 }' /proc/mounts |
         sed 's/\\040/ /g' | sort -u
 }
 
@@ -812,16 +816,16 @@ item_components() {
     # CIS Debian 12 1.1.1.1 - 1.1.1.5, 1.1.1.8 (squashfs and overlay are left: snaps and
     # containers need them)
     measure fs_modules "不常用文件系统模块（cramfs、freevxfs、hfs、hfsplus、jffs2、udf）" \
-        modules /etc/modprobe.d/xiuheng-filesystems.conf "不常用文件系统" cramfs freevxfs hfs hfsplus jffs2 udf
+        modules /etc/modprobe.d/xiuheng-filesystems.conf "不常用文件系统" /bin/false cramfs freevxfs hfs hfsplus jffs2 udf
     # CIS 1.1.1.9
     measure usb_storage "USB 存储模块（usb-storage）" \
-        modules /etc/modprobe.d/xiuheng-usb-storage.conf "USB 存储" usb-storage
+        modules /etc/modprobe.d/xiuheng-usb-storage.conf "USB 存储" /bin/false usb-storage
     # ANSSI R? (DMA over FireWire)
     measure firewire "火线（FireWire）模块" \
-        modules /etc/modprobe.d/xiuheng-firewire.conf "火线接口" firewire-core firewire-ohci firewire-sbp2
-    # CIS 3.2.1 - 3.2.4
+        modules /etc/modprobe.d/xiuheng-firewire.conf "火线接口" /bin/false firewire-core firewire-ohci firewire-sbp2
+    # CIS 3.2.1 - 3.2.4; dev-sec os-10 and Lynis NETW-3200 read "install NAME /bin/true"
     measure net_modules "不常用网络协议模块（dccp、sctp、rds、tipc）" \
-        modules /etc/modprobe.d/xiuheng-protocols.conf "不常用网络协议" dccp sctp rds tipc
+        modules /etc/modprobe.d/xiuheng-protocols.conf "不常用网络协议" /bin/true dccp sctp rds tipc
     # CIS 1.5.3 (core dumps restricted)
     measure core_limits "核心转储限制（limits.d、profile.d）" core_limits
     measure core_systemd "systemd 核心转储存储（coredump.conf.d）" systemd_coredump

@@ -117,7 +117,7 @@ expect_item() { # ITEM ROOT
             ;;
         4)
             check "usb-storage kept from loading" file_has "$r/etc/modprobe.d/xiuheng-usb-storage.conf" "install usb-storage /bin/false"
-            check "sctp kept from loading" file_has "$r/etc/modprobe.d/xiuheng-protocols.conf" "install sctp /bin/false"
+            check "sctp kept from loading" file_has "$r/etc/modprobe.d/xiuheng-protocols.conf" "install sctp /bin/true"
             check "cramfs kept from loading" file_has "$r/etc/modprobe.d/xiuheng-filesystems.conf" "install cramfs /bin/false"
             check "hard core limit" file_has "$r/etc/security/limits.d/99-xiuheng-coredump.conf" "* hard core 0"
             check "systemd coredump off" file_has "$r/etc/systemd/coredump.conf.d/99-xiuheng.conf" "Storage=none"
