@@ -311,7 +311,9 @@ live_set() {
 
 # setting FILE KEY OP WANT [EXTRA-LIVE-PATHS]: KEY satisfies "OP WANT" at start-up (our
 # file says so, unless the configuration already does) and, where the kernel allows it,
-# now. EXTRA-LIVE-PATHS (per-interface copies of the setting) are set live as well.
+# now. A compliant live value with nothing configured is written down too: it may be a
+# change of the moment that the next start loses. EXTRA-LIVE-PATHS (per-interface copies of
+# the setting) are set live as well.
 setting() {
     sg_file=$1 sg_key=$2 sg_op=$3 sg_want=$4
     sg_path=$(sysctl_path "$sg_key")
@@ -323,8 +325,7 @@ setting() {
     sg_target=$sg_want
     satisfies "$sg_live" "$sg_op" "$sg_want" && sg_target=$sg_live
     sg_conf=$(sysctl_configured "$sg_key")
-    if ! { [ -z "$sg_conf" ] && [ "$sg_live" = "$sg_target" ]; } &&
-        ! satisfies "$sg_conf" "$sg_op" "$sg_want"; then
+    if ! satisfies "$sg_conf" "$sg_op" "$sg_want"; then
         conf_set "$sg_file" "$sg_key" "$sg_target" || return
         sg_conf=$sg_target
     fi
