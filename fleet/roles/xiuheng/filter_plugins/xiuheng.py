@@ -202,10 +202,6 @@ def summary(hosts, mode):
     return text
 
 
-def summary_tsv(hosts, mode):
-    return "".join("\t".join(row) + "\n" for row in summary_rows(hosts, mode))
-
-
 def command_done(previous, results, mode):
     """The CommandDone record after this run, in the tool's form "%d,%d,%d,%d,%d,%d".
     Applying an item marks it 1 where it was 0, as the tool does after an item's run; a
@@ -237,6 +233,5 @@ class FilterModule(object):
             "xiuheng_host_report": host_report,
             "xiuheng_collect": collect,
             "xiuheng_summary": summary,
-            "xiuheng_summary_tsv": summary_tsv,
             "xiuheng_command_done": command_done,
         }
