@@ -16,7 +16,6 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 pass() { echo "ok: $*"; }
 
 src=$(cd "$(dirname "$0")/../.." && pwd)
-cache=${XH_ROOT_CACHE:-$src/build/debian-root}
 
 if [ "${1-}" != inside ]; then
   if [ "$(id -u)" -ne 0 ]; then
@@ -26,10 +25,10 @@ if [ "${1-}" != inside ]; then
   www=${XH_BUILD_DIR:?XH_BUILD_DIR must name the build directory}/www
   [ -f "$www/zelmoc_/zelmoc_safety_try/Version.inf" ] || fail "no sample publication in $www"
   command -v ansible-playbook >/dev/null || fail "ansible-playbook is missing (scripts/deps installs ansible)"
-  XH_ROOT_CACHE=$cache "$src/scripts/throwaway-root" build
+  "$src/scripts/throwaway-root" build
   tmp=$(mktemp -d /tmp/xh-fleet.XXXXXX)
   trap 'rm -rf "$tmp"' EXIT
-  XH_ROOT_CACHE=$cache "$src/scripts/throwaway-root" enter "$tmp/a" "$tmp/b" "$tmp/c" -- \
+  "$src/scripts/throwaway-root" enter "$tmp/a" "$tmp/b" "$tmp/c" -- \
     bash "$0" inside "$tmp" "$www"
   exit
 fi
@@ -37,7 +36,6 @@ fi
 # ---- inside the namespaces: XH_ROOTS holds the three roots ------------------------------
 tmp=$2
 www=$3
-base=$cache/base
 read -r -a roots <<<"$XH_ROOTS"
 hosts=(a b c)
 declare -A root upper
@@ -102,35 +100,21 @@ play() {
 recap() { sed -n "s/^$1 *: //p" "$tmp/$last.log"; }
 recap_field() { recap "$1" | tr ' ' '\n' | sed -n "s/^$2=//p"; }
 
-# The upper directory of a root: every entry with type, mode, owner, size, link target,
-# and for files their modification time and digest. Equal listings: nothing was written.
-upper_state() {
-  (cd "$1" && find . -mindepth 1 -printf '%p %y %m %U:%G %s %l\n' | sort)
-  (cd "$1" && find . -type f -printf '%p %T@\n' | sort)
-  (cd "$1" && find . -type f -exec sha256sum {} + | sort -k2)
+# The state of each root's files (scripts/throwaway-root state) into $tmp/NAME.HOST.
+snapshot() { # NAME
+  for h in "${hosts[@]}"; do "$src/scripts/throwaway-root" state "${root[$h]}" >"$tmp/$1.$h"; done
 }
-snapshot_uppers() { # NAME
-  for h in "${hosts[@]}"; do upper_state "${upper[$h]}" >"$tmp/$1.$h"; done
-}
-same_uppers() { # NAME WHAT
+# same_state NAME WHAT [PATH...]: fails unless each root is as snapshot NAME found it,
+# leaving out the paths given (what Ansible and the record of applied items keep there).
+same_state() {
+  local name=$1 what=$2 h p; shift 2
+  local skip=(-e '^$')
+  for p in "$@"; do skip+=(-e " \.$p\(/\| \|\$\)"); done
   for h in "${hosts[@]}"; do
-    upper_state "${upper[$h]}" >"$tmp/now.$h"
-    diff "$tmp/$1.$h" "$tmp/now.$h" >&2 || fail "$2 changed root $h"
+    "$src/scripts/throwaway-root" state "${root[$h]}" >"$tmp/now.$h"
+    diff <(grep -v "${skip[@]}" "$tmp/$name.$h") <(grep -v "${skip[@]}" "$tmp/now.$h") >&2 ||
+      fail "$what: root $h changed"
   done
-}
-# Every path the root has changed or added, described as it is in TREE (the base root or
-# the root now): equal for both when the root is back to the base.
-described() { # TREE UPPER
-  local p
-  (cd "$2" && find . -mindepth 1 ! -path './etc/ansible*' ! -path './root/.ansible*' -print | sort) |
-    while IFS= read -r p; do
-      if [ -L "$1/$p" ]; then echo "$p link $(stat -c '%a %u:%g' "$1/$p") -> $(readlink "$1/$p")"
-      elif [ -f "$1/$p" ]; then echo "$p file $(stat -c '%a %u:%g' "$1/$p") $(sha256sum <"$1/$p" | cut -c1-64)"
-      elif [ -d "$1/$p" ]; then echo "$p dir $(stat -c '%a %u:%g' "$1/$p")"
-      elif [ -e "$1/$p" ]; then echo "$p other $(stat -c '%F %a %u:%g' "$1/$p")"
-      else echo "$p absent"
-      fi
-    done
 }
 no_scripts_left() { # WHAT
   for h in "${hosts[@]}"; do
@@ -158,7 +142,7 @@ report_items() {
 # summary_row REPORT-DIR HOST ITEM: the summary row of one host and item.
 summary_row() { awk -v h="$2" -v i="$3" '$1 == h && $2 == i' "$1/summary.txt"; }
 
-snapshot_uppers fresh
+snapshot fresh
 
 # ---- refused before any host is touched --------------------------------------------------
 while IFS='|' read -r name message args; do
@@ -168,7 +152,7 @@ while IFS='|' read -r name message args; do
   [ "$rc" -ne 0 ] || fail "$name: the run was not refused"
   grep -q -- "$message" "$tmp/$name.log" || { cat "$tmp/$name.log" >&2; fail "$name: no '$message'"; }
   ! grep -q "PLAY \[Run the chosen items" "$tmp/$name.log" || fail "$name: the hosts' play started"
-  same_uppers fresh "$name"
+  same_state fresh "$name"
   [ -z "$(find "$tmp/$name" -name '*.txt' 2>/dev/null)" ] || fail "$name: reports written"
   pass "$name refused: $message"
 done <<'CASES'
@@ -232,11 +216,11 @@ grep -q '^3 host(s): 2 ok, 1 failed (c)$' "$tmp/apply/summary.txt" || fail "appl
 pass "apply: reports of every host, Steps lines an item; summary marks c's items 4 and 5 failed"
 
 # ---- --check changes nothing -------------------------------------------------------------
-snapshot_uppers applied
+snapshot applied
 last=check
 play check --check -e items=4,2
 [ "$rc" -eq 0 ] || { cat "$tmp/check.log" >&2; fail "check: exit code $rc"; }
-same_uppers applied "--check"
+same_state applied "--check"
 no_scripts_left check
 for h in a b; do [ "$(recap_field $h changed)" = 0 ] || fail "check: $h would change: $(recap $h)"; done
 [ "$(recap_field c changed)" -gt 0 ] || fail "check: c would change nothing: $(recap c)"
@@ -256,10 +240,8 @@ play restore -e mode=restore
 for h in a b c; do
   [ "$(report_items "$tmp/restore/$h.txt" '已恢复|无需恢复|失败')" = "1 2 3 4 5 6 " ] || fail "restore: report of $h"
   [ "$(command_done $h)" = 0,0,0,0,0,0 ] || fail "restore: $h CommandDone $(command_done $h)"
-  described "${root[$h]}" "${upper[$h]}" >"$tmp/after.$h"
-  described "$base" "${upper[$h]}" >"$tmp/base.$h"
-  diff "$tmp/base.$h" "$tmp/after.$h" >&2 || fail "restore: $h is not as it was before the apply"
 done
+same_state fresh "restore" /etc/ansible /root/.ansible
 no_scripts_left restore
 [ "$(summary_row "$tmp/restore" a 4 | awk '{ print $4 }')" -gt 0 ] || fail "restore: nothing restored of item 4 on a"
 pass "restore: every root as it was before the apply; CommandDone 0,0,0,0,0,0"
