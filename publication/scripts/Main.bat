@@ -134,11 +134,18 @@ recorded() { # FILE PATH [FIELD]
     [ -f "$1" ] && awk -F "$tab" -v p="$2" -v f="${3:-3}" '$f == p { found = 1 } END { exit !found }' "$1"
 }
 
+# Records are numbered in the order they were made; restore goes from the last to the first.
+next_record() {
+    nr_count=0
+    [ -f "$bk/files" ] && nr_count=$(wc -l <"$bk/files")
+    echo $((nr_count + 1))
+}
+
 # Keeps the present state of PATH, once per measure.
 backup_path() {
     keep_dir || return 1
     recorded "$bk/files" "$1" && return 0
-    bp_n=$(($(wc -l <"$bk/files" 2>/dev/null || echo 0) + 1))
+    bp_n=$(next_record)
     if [ -L "$1" ]; then
         readlink -- "$1" >"$bk/$bp_n" || return 1
         bp_kind='link'
@@ -158,7 +165,7 @@ make_dir() {
     [ -d "$1" ] && return 0
     make_dir "${1%/*}" || return 1
     keep_dir || return 1
-    printf '0\tabsentdir\t%s\n' "$1" >>"$bk/files" || return 1
+    printf '%s\tabsentdir\t%s\n' "$(next_record)" "$1" >>"$bk/files" || return 1
     mkdir -m 755 -- "$1"
 }
 
@@ -458,7 +465,7 @@ restore_measure() { # TITLE
         sh "$helper" restore "$bk/perms" || rm_ok=no
     fi
     if [ -f "$bk/files" ]; then
-        # Newest first: a folder we made goes after the files made in it.
+        # Newest first: a folder we made goes after the files and folders made in it.
         sort -t "$tab" -k1,1nr "$bk/files" >"$bk/files.rev"
         while IFS="$tab" read -r rf_n rf_kind rf_path; do
             case $rf_kind in
