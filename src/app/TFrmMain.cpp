@@ -262,7 +262,7 @@ void TFrmMain::FormCreate()
     FItems = std::make_unique<TItemRunner>(*this, *FConfig, *DosCom1, FProgramDirectory, FScriptDirectory,
                                            [this] { return FUpdate && FUpdate->Busy(); });
     FUpdate = std::make_unique<TUpdateCheck>(*this, *FConfig, *Http1, FUpdateBaseUrls, FProgramDirectory,
-                                             FScriptDirectory);
+                                             FScriptDirectory, XH_UPDATE_PUBKEY);
 
     // Unpack the scripts afresh when the packed files are here, or at least when none are
     // deployed. Without a known system directory there is nowhere to put them.

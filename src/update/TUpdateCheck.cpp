@@ -1,5 +1,7 @@
 #include "TUpdateCheck.h"
 
+#include "MinisignFormat.h"
+#include "MinisignVerify.h"
 #include "THttpClient.h"
 #include "UpdateDescriptor.h"
 #include "hardening/ParseCountList.h"
@@ -21,6 +23,9 @@ namespace {
 const QString kBusyText = QStringLiteral("正在执行另一个任务，请稍候......");
 const QString kFailedText = QStringLiteral("无法连接到服务器，更新版本失败！");
 const char* const kLogPrefix = "获取配置错误:";
+const char* const kSignaturePrefix = "更新签名无效:";
+const std::string kDescriptor = "Version.inf";
+const std::string kSignature = kDescriptor + ".minisig";
 // Both limits, set before every request.
 constexpr int kTimeout = 10000;
 
@@ -33,6 +38,11 @@ public:
 private:
     bool& FFlag;
 };
+
+bool IsSha256Hex(const std::string& text)
+{
+    return text.size() == 64 && text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+}
 
 std::string Sha256Hex(const std::string& bytes)
 {
@@ -57,9 +67,9 @@ public:
 };
 
 TUpdateCheck::TUpdateCheck(TFace& face, TConfig& config, THttpClient& http, std::vector<std::string> baseUrls,
-                           std::string programDir, std::string scriptDir)
+                           std::string programDir, std::string scriptDir, std::string publicKey)
     : FFace(face), FConfig(config), FHttp(http), FBaseUrls(std::move(baseUrls)), FProgramDir(std::move(programDir)),
-      FScriptDir(std::move(scriptDir))
+      FScriptDir(std::move(scriptDir)), FPublicKey(std::move(publicKey))
 {
 }
 
@@ -76,11 +86,13 @@ void TUpdateCheck::Get(const std::string& url, std::string& body)
     }
 }
 
-std::string TUpdateCheck::Fetch(const std::string& fileName, std::string* firstFailure)
+std::string TUpdateCheck::Fetch(const std::string& fileName, std::string* firstFailure, std::size_t* server)
 {
     std::string body;
     try {
         Get(FBaseUrls.at(0) + fileName, body);
+        if (server)
+            *server = 0;
         return body;
     } catch (const platform::Exception& failure) {
         if (firstFailure)
@@ -89,6 +101,8 @@ std::string TUpdateCheck::Fetch(const std::string& fileName, std::string* firstF
             try {
                 body.clear();
                 Get(FBaseUrls[1] + fileName, body);
+                if (server)
+                    *server = 1;
                 return body;
             } catch (const platform::Exception&) {
                 // The second address's failure is not the one reported.
@@ -98,14 +112,13 @@ std::string TUpdateCheck::Fetch(const std::string& fileName, std::string* firstF
     }
 }
 
-bool TUpdateCheck::FetchUpdateText(const std::string& fileName, std::vector<std::string>& lines)
+bool TUpdateCheck::FetchUpdateText(const std::string& fileName, std::string& body, std::size_t& server)
 {
     std::string failure;
     try {
-        const std::string body = Fetch(fileName, &failure);
+        body = Fetch(fileName, &failure, &server);
         if (!failure.empty())
             FFace.AppendLog(kLogPrefix + failure); // the first address failed, a second served
-        lines = SplitBodyLines(body);
         return true;
     } catch (const platform::Exception&) {
         FFace.AppendLog(kLogPrefix + failure);
@@ -123,7 +136,7 @@ bool TUpdateCheck::DownloadUpdateFile(const std::string& fileName, const std::st
         failure = error.Message();
         return false;
     }
-    if (!sha256.empty() && Sha256Hex(body) != Lower(sha256)) {
+    if (Sha256Hex(body) != Lower(sha256)) {
         failure = fileName + ": the file does not match its published SHA-256 digest";
         return false;
     }
@@ -188,10 +201,33 @@ void TUpdateCheck::Install(std::initializer_list<TPendingFile*> files, const std
             std::remove(swap.Previous.c_str());
 }
 
-void TUpdateCheck::Fail(const std::string& reason)
+void TUpdateCheck::VerifyDescriptor(const std::string& descriptor, std::size_t server)
+{
+    // The key first: a tool built with a broken key says so, whatever the server sends.
+    TMinisignPublicKey key;
+    try {
+        key = ReadMinisignPublicKey(FPublicKey);
+    } catch (const platform::Exception& error) {
+        throw platform::Exception("the update key built into the tool is " + error.Message());
+    }
+    // Same server, and with the connection kept, the same connection.
+    std::string signature;
+    try {
+        Get(FBaseUrls.at(server) + kSignature, signature);
+    } catch (const platform::Exception& error) {
+        throw platform::Exception(kSignature + ": " + error.Message());
+    }
+    try {
+        VerifyMinisign(key, ReadMinisignSignature(signature), descriptor);
+    } catch (const platform::Exception& error) {
+        throw platform::Exception(kSignature + ": " + error.Message());
+    }
+}
+
+void TUpdateCheck::Fail(const char* prefix, const std::string& reason)
 {
     if (!reason.empty())
-        FFace.AppendLog(kLogPrefix + reason);
+        FFace.AppendLog(prefix + reason);
     FFace.SetStatusText(kFailedText);
 }
 
@@ -207,18 +243,37 @@ void TUpdateCheck::BtnChkUpdateClick()
     TBusyScope busy(FBusy);
 
     FFace.SetStatusText(QStringLiteral("检测版本更新......"));
-    std::vector<std::string> lines;
-    FetchUpdateText("Version.inf", lines);
-    if (lines.empty()) {
-        Fail({});
+    std::string descriptor;
+    std::size_t server = 0;
+    // A failed fetch has been logged; an empty body is no descriptor, and says nothing.
+    if (!FetchUpdateText(kDescriptor, descriptor, server) || SplitBodyLines(descriptor).empty()) {
+        Fail(kLogPrefix, {});
         return;
     }
+    // Not one value is read before the signature holds.
+    try {
+        VerifyDescriptor(descriptor, server);
+    } catch (const platform::Exception& error) {
+        Fail(kSignaturePrefix, error.Message());
+        return;
+    }
+    const std::vector<std::string> lines = SplitBodyLines(descriptor);
 
     // Only a descriptor counts as one: an HTML page or an empty line changes nothing.
     const std::optional<std::string> version = DescriptorValue(lines, "ClientVersion");
     if (!version) {
-        Fail("Version.inf is not an update descriptor: it has no ClientVersion line");
+        Fail(kLogPrefix, "Version.inf is not an update descriptor: it has no ClientVersion line");
         return;
+    }
+    // The signature reaches the packed files only through their digests.
+    const std::string batchSha = DescriptorValue(lines, "SystemSha256").value_or(std::string());
+    const std::string companionSha = DescriptorValue(lines, "OutPutSha256").value_or(std::string());
+    for (const auto& [key, digest] : {std::pair{"SystemSha256", &batchSha}, std::pair{"OutPutSha256", &companionSha}}) {
+        if (!IsSha256Hex(*digest)) {
+            Fail(kSignaturePrefix, std::string("Version.inf gives no ") + key +
+                                       " (64 hex digits), so its signature does not cover the packed files");
+            return;
+        }
     }
     const std::string steps = DescriptorValue(lines, "Steps").value_or(std::string());
     if (!steps.empty()) {
@@ -226,7 +281,7 @@ void TUpdateCheck::BtnChkUpdateClick()
         try {
             ParseCountList(steps, counts);
         } catch (const platform::Exception& error) {
-            Fail("Steps of Version.inf: " + error.Message());
+            Fail(kLogPrefix, "Steps of Version.inf: " + error.Message());
             return;
         }
     }
@@ -241,11 +296,9 @@ void TUpdateCheck::BtnChkUpdateClick()
     TPendingFile batch(FProgramDir + ScriptFiles::PackedBatch + ".download");
     TPendingFile companion(FProgramDir + ScriptFiles::PackedCompanion + ".download");
     std::string failure;
-    if (!DownloadUpdateFile(ScriptFiles::PackedBatch, batch.Path, DescriptorValue(lines, "SystemSha256").value_or(""),
-                            failure) ||
-        !DownloadUpdateFile(ScriptFiles::PackedCompanion, companion.Path,
-                            DescriptorValue(lines, "OutPutSha256").value_or(""), failure)) {
-        Fail(failure);
+    if (!DownloadUpdateFile(ScriptFiles::PackedBatch, batch.Path, batchSha, failure) ||
+        !DownloadUpdateFile(ScriptFiles::PackedCompanion, companion.Path, companionSha, failure)) {
+        Fail(kLogPrefix, failure);
         return;
     }
 
