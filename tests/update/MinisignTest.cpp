@@ -217,3 +217,16 @@ TEST_F(Minisign, PublicKeyLine)
         EXPECT_EQ(Refusal([&] { ReadMinisignPublicKey(c.keyLine); }), c.refusal);
     }
 }
+
+// The build signs its sample publication with the key the tool is built with, and the
+// signature covers the descriptor as laid out, digests included.
+TEST(SamplePublication, IsSignedWithTheToolsKey)
+{
+    if (std::string(XH_SAMPLE_SIGNED) != "1")
+        GTEST_SKIP() << "built with a publisher's key: the sample publication is left unsigned";
+    const std::string dir = std::string(XH_PUBLICATION_DIR) + "/";
+    const std::string descriptor = TTempDir::Read(dir + "Version.inf").value_or("");
+    EXPECT_NE(descriptor.find("\r\nSystemSha256="), std::string::npos);
+    EXPECT_NE(descriptor.find("\r\nOutPutSha256="), std::string::npos);
+    EXPECT_EQ(Check(XH_UPDATE_PUBKEY, TTempDir::Read(dir + "Version.inf.minisig").value_or(""), descriptor), "(none)");
+}
