@@ -102,11 +102,10 @@ TMinisignSignature ReadMinisignSignature(const std::string& text)
 
 std::string MinisignKeyIdText(const TMinisignKeyId& keyId)
 {
-    std::string text;
-    for (auto byte = keyId.rbegin(); byte != keyId.rend(); ++byte) {
-        char hex[3];
-        std::snprintf(hex, sizeof hex, "%02X", unsigned(*byte));
-        text += hex;
-    }
+    std::uint64_t number = 0;
+    for (auto byte = keyId.rbegin(); byte != keyId.rend(); ++byte)
+        number = (number << 8) | *byte;
+    char text[17];
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(number));
     return text;
 }

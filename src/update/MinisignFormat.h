@@ -36,5 +36,6 @@ struct TMinisignSignature {
 TMinisignPublicKey ReadMinisignPublicKey(const std::string& keyLine);
 TMinisignSignature ReadMinisignSignature(const std::string& text);
 
-// A key id as minisign prints it: the eight bytes as a little-endian number in upper-case hex.
+// A key id as minisign prints it: the eight bytes as a little-endian number in upper-case hex,
+// without leading zeros.
 std::string MinisignKeyIdText(const TMinisignKeyId& keyId);

@@ -194,6 +194,14 @@ TEST_F(Minisign, RefusesDamagedSignatureFiles)
     EXPECT_EQ(Check(FKeys->KeyLine(), file + "\n\n", kDescriptor), "(none)");
 }
 
+// As minisign prints them (the public key file's comment), so that an operator can compare.
+TEST(MinisignKeyId, ReadsAsMinisignPrintsIt)
+{
+    EXPECT_EQ(MinisignKeyIdText({0xEA, 0x09, 0xF5, 0x4C, 0x07, 0x1B, 0xF8, 0xBC}), "BCF81B074CF509EA");
+    EXPECT_EQ(MinisignKeyIdText({0xBD, 0x83, 0x32, 0x2C, 0x09, 0x68, 0x8F, 0x00}), "8F68092C3283BD");
+    EXPECT_EQ(MinisignKeyIdText({}), "0");
+}
+
 TEST_F(Minisign, PublicKeyLine)
 {
     const std::string line = FKeys->KeyLine();
