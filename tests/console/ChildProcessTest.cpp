@@ -13,7 +13,10 @@
 #include <QTest>
 
 #include <array>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace platform;
 using namespace consoletest;
@@ -29,7 +32,8 @@ struct TResult {
     DWORD ExitCode = 0;
 };
 
-TResult RunCapture(const char* application, const std::string& commandLine, const char* directory = nullptr)
+TResult RunCapture(const char* application, const std::string& commandLine, const char* directory = nullptr,
+    const char* environment = nullptr)
 {
     UniqueFd readEnd, writeEnd;
     if (!CreatePipe(readEnd, writeEnd, true))
@@ -39,7 +43,7 @@ TResult RunCapture(const char* application, const std::string& commandLine, cons
     si.hStdOutput = writeEnd.Get();
     si.hStdError = writeEnd.Get();
     TProcessInformation pi;
-    if (!CreateProcessA(application, commandLine.c_str(), true, CREATE_NO_WINDOW, directory, si, pi))
+    if (!CreateProcessA(application, commandLine.c_str(), true, CREATE_NO_WINDOW, environment, directory, si, pi))
         return {"error " + std::to_string(GetLastError()), 0};
     writeEnd.Reset();
     TResult result;
@@ -64,6 +68,8 @@ private slots:
     void startsProgramsAndScripts();
     void childInheritsOnlyItsStandardHandles();
     void terminateReportsTheCodeAskedFor();
+    void environmentBlockIsTheWholeEnvironment();
+    void groupIsEndedWholeAndOnlyWhenItIsOwn();
     void autoResetEventAndWaitOrder();
     void pipeEnds();
 };
@@ -163,7 +169,7 @@ void ChildProcessTest::terminateReportsTheCodeAskedFor()
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = inRead.Get(); // never written: the child waits on it
     TProcessInformation pi;
-    QVERIFY(CreateProcessA(nullptr, "/bin/sh -c \"read x; exit 9\"", true, 0, nullptr, si, pi));
+    QVERIFY(CreateProcessA(nullptr, "/bin/sh -c \"read x; exit 9\"", true, 0, nullptr, nullptr, si, pi));
     inRead.Reset();
 
     DWORD code = 0;
@@ -184,6 +190,91 @@ void ChildProcessTest::terminateReportsTheCodeAskedFor()
 
     // A child that ends on its own reports its own code even if asked to end later.
     QCOMPARE(RunCapture(nullptr, "/bin/sh -c \"exit 9\"").ExitCode, 9u);
+}
+
+void ChildProcessTest::environmentBlockIsTheWholeEnvironment()
+{
+    static const char block[] = "A=1\0XH=two words\0\0";
+    QCOMPARE(QString::fromStdString(RunCapture(nullptr, "/usr/bin/env", nullptr, block).Output), QString("A=1\nXH=two words\n"));
+    static const char empty[] = "\0";
+    QCOMPARE(QString::fromStdString(RunCapture(nullptr, "/usr/bin/env", nullptr, empty).Output), QString());
+}
+
+namespace {
+
+// The first line a child writes on the pipe, as a process id.
+pid_t ReadPid(int fd)
+{
+    std::string line;
+    char c;
+    DWORD n = 0;
+    while (line.size() < 32 && ReadFile(fd, &c, 1, n) && n == 1 && c != '\n')
+        line += c;
+    return static_cast<pid_t>(std::atoi(line.c_str()));
+}
+
+// Whether the process has ended, waiting up to ten seconds for it; pidfd taken while it ran.
+bool Ended(const UniqueFd& pidfd)
+{
+    const std::array<TWaitObject, 1> process{TWaitObject{pidfd.Get(), false}};
+    return WaitForMultipleObjects(process, 10000) == WAIT_OBJECT_0;
+}
+
+UniqueFd PidFd(pid_t pid) { return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0u))); }
+
+} // namespace
+
+void ChildProcessTest::groupIsEndedWholeAndOnlyWhenItIsOwn()
+{
+    // Started as a group of its own, the child leads it (and a session); what it starts joins.
+    // Ending the group ends both, and the child reports the code asked for.
+    for (const char* command : {"/bin/sh -c \"sleep 60 & echo $!; exec sleep 60\"", // leader still running
+                                "/bin/sh -c \"sleep 60 & echo $!\""}) {             // leader already gone
+        UniqueFd readEnd, writeEnd;
+        QVERIFY(CreatePipe(readEnd, writeEnd, true));
+        TStartupInfo si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = writeEnd.Get();
+        TProcessInformation pi;
+        QVERIFY(CreateProcessA(nullptr, command, true, CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, si, pi));
+        writeEnd.Reset();
+        const pid_t leader = static_cast<pid_t>(pi.dwProcessId);
+        const pid_t member = ReadPid(readEnd.Get());
+        QVERIFY2(member > 0, command);
+        const UniqueFd memberFd = PidFd(member);
+        QVERIFY(memberFd.IsValid());
+        QCOMPARE(::getsid(member), leader);
+        QCOMPARE(::getpgid(member), leader);
+        const bool leaderRunning = std::string(command).find("exec") != std::string::npos;
+        if (!leaderRunning) {
+            const std::array<TWaitObject, 1> process{pi.hProcess.WaitObject()};
+            QCOMPARE(WaitForMultipleObjects(process, 10000), WAIT_OBJECT_0);
+        }
+
+        QVERIFY(TerminateProcessGroup(pi.hProcess, 4));
+        QVERIFY2(Ended(memberFd), command);
+        const std::array<TWaitObject, 1> process{pi.hProcess.WaitObject()};
+        QCOMPARE(WaitForMultipleObjects(process, 10000), WAIT_OBJECT_0);
+        DWORD code = 99;
+        QVERIFY(GetExitCodeProcess(pi.hProcess, code));
+        QCOMPARE(code, leaderRunning ? 4u : 0u);
+    }
+
+    // A child started in our group is ended alone: never our group with it.
+    UniqueFd inRead, inWrite;
+    QVERIFY(CreatePipe(inRead, inWrite, true));
+    TStartupInfo si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = inRead.Get();
+    TProcessInformation pi;
+    QVERIFY(CreateProcessA(nullptr, "/bin/sh -c \"read x\"", true, 0, nullptr, nullptr, si, pi));
+    QCOMPARE(::getpgid(static_cast<pid_t>(pi.dwProcessId)), ::getpgid(0));
+    QVERIFY(TerminateProcessGroup(pi.hProcess, 6));
+    const std::array<TWaitObject, 1> process{pi.hProcess.WaitObject()};
+    QCOMPARE(WaitForMultipleObjects(process, 10000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    QVERIFY(GetExitCodeProcess(pi.hProcess, code));
+    QCOMPARE(code, 6u);
 }
 
 void ChildProcessTest::autoResetEventAndWaitOrder()
