@@ -228,11 +228,15 @@ void TFrmMain::FormCreate()
     // Qt paints every widget through a back buffer already; nothing to switch on.
 
     // Leftover consoles of an earlier run; whatever goes wrong here is not worth a word.
+    // The names are those of the consoles the batch was once run in; what is really left of
+    // a batch here is found by the mark every process of our runs carries.
     try {
         if (KillProcessByName("cmd.exe") > 0)
             AppendLog("杀掉cmd进程成功");
         if (KillProcessByName("csscript.exe") > 0)
             AppendLog("杀掉csscript进程成功");
+        if (FEnvironment.EndLeftoverRuns)
+            FEnvironment.EndLeftoverRuns();
     } catch (...) {
     }
 
