@@ -222,59 +222,67 @@ bool Ended(const UniqueFd& pidfd)
 
 UniqueFd PidFd(pid_t pid) { return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0u))); }
 
+// Starts a command line with its standard output (or input) on a pipe whose other end is
+// kept in `ours`; false when it could not be started.
+bool StartPiped(const char* commandLine, DWORD flags, bool onOutput, UniqueFd& ours, TProcessInformation& pi)
+{
+    UniqueFd readEnd, writeEnd;
+    if (!CreatePipe(readEnd, writeEnd, true))
+        return false;
+    TStartupInfo si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    (onOutput ? si.hStdOutput : si.hStdInput) = (onOutput ? writeEnd : readEnd).Get();
+    if (!CreateProcessA(nullptr, commandLine, true, flags, nullptr, nullptr, si, pi))
+        return false;
+    ours = std::move(onOutput ? readEnd : writeEnd);
+    return true;
+}
+
+// The exit code once the process has ended (waiting up to ten seconds); 99 when it did not.
+DWORD CodeAtEnd(const TProcessInformation& pi)
+{
+    const std::array<TWaitObject, 1> process{pi.hProcess.WaitObject()};
+    DWORD code = 99;
+    if (WaitForMultipleObjects(process, 10000) != WAIT_OBJECT_0 || !GetExitCodeProcess(pi.hProcess, code))
+        return 99;
+    return code;
+}
+
 } // namespace
 
 void ChildProcessTest::groupIsEndedWholeAndOnlyWhenItIsOwn()
 {
     // Started as a group of its own, the child leads it (and a session); what it starts joins.
-    // Ending the group ends both, and the child reports the code asked for.
-    for (const char* command : {"/bin/sh -c \"sleep 60 & echo $!; exec sleep 60\"", // leader still running
-                                "/bin/sh -c \"sleep 60 & echo $!\""}) {             // leader already gone
-        UniqueFd readEnd, writeEnd;
-        QVERIFY(CreatePipe(readEnd, writeEnd, true));
-        TStartupInfo si;
-        si.dwFlags = STARTF_USESTDHANDLES;
-        si.hStdOutput = writeEnd.Get();
+    // Ending the group ends both, also when the child itself has ended already, and a child
+    // still running reports the code asked for.
+    for (const bool leaderRunning : {true, false}) {
+        const char* command = leaderRunning ? "/bin/sh -c \"sleep 60 & echo $!; exec sleep 60\""
+                                            : "/bin/sh -c \"sleep 60 & echo $!\"";
+        UniqueFd output;
         TProcessInformation pi;
-        QVERIFY(CreateProcessA(nullptr, command, true, CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, si, pi));
-        writeEnd.Reset();
+        QVERIFY(StartPiped(command, CREATE_NEW_PROCESS_GROUP, true, output, pi));
         const pid_t leader = static_cast<pid_t>(pi.dwProcessId);
-        const pid_t member = ReadPid(readEnd.Get());
+        const pid_t member = ReadPid(output.Get());
         QVERIFY2(member > 0, command);
         const UniqueFd memberFd = PidFd(member);
         QVERIFY(memberFd.IsValid());
         QCOMPARE(::getsid(member), leader);
         QCOMPARE(::getpgid(member), leader);
-        const bool leaderRunning = std::string(command).find("exec") != std::string::npos;
-        if (!leaderRunning) {
-            const std::array<TWaitObject, 1> process{pi.hProcess.WaitObject()};
-            QCOMPARE(WaitForMultipleObjects(process, 10000), WAIT_OBJECT_0);
-        }
+        if (!leaderRunning)
+            QCOMPARE(CodeAtEnd(pi), 0u);
 
         QVERIFY(TerminateProcessGroup(pi.hProcess, 4));
         QVERIFY2(Ended(memberFd), command);
-        const std::array<TWaitObject, 1> process{pi.hProcess.WaitObject()};
-        QCOMPARE(WaitForMultipleObjects(process, 10000), WAIT_OBJECT_0);
-        DWORD code = 99;
-        QVERIFY(GetExitCodeProcess(pi.hProcess, code));
-        QCOMPARE(code, leaderRunning ? 4u : 0u);
+        QCOMPARE(CodeAtEnd(pi), leaderRunning ? 4u : 0u);
     }
 
     // A child started in our group is ended alone: never our group with it.
-    UniqueFd inRead, inWrite;
-    QVERIFY(CreatePipe(inRead, inWrite, true));
-    TStartupInfo si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = inRead.Get();
+    UniqueFd input;
     TProcessInformation pi;
-    QVERIFY(CreateProcessA(nullptr, "/bin/sh -c \"read x\"", true, 0, nullptr, nullptr, si, pi));
+    QVERIFY(StartPiped("/bin/sh -c \"read x\"", 0, false, input, pi));
     QCOMPARE(::getpgid(static_cast<pid_t>(pi.dwProcessId)), ::getpgid(0));
     QVERIFY(TerminateProcessGroup(pi.hProcess, 6));
-    const std::array<TWaitObject, 1> process{pi.hProcess.WaitObject()};
-    QCOMPARE(WaitForMultipleObjects(process, 10000), WAIT_OBJECT_0);
-    DWORD code = 0;
-    QVERIFY(GetExitCodeProcess(pi.hProcess, code));
-    QCOMPARE(code, 6u);
+    QCOMPARE(CodeAtEnd(pi), 6u);
 }
 
 void ChildProcessTest::autoResetEventAndWaitOrder()
