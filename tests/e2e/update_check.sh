@@ -37,7 +37,7 @@ read -r wx wy _ _ <<<"$(window_geometry "$wid")"
 click_at "$wid" 530 60
 menu=
 for _ in $(seq 50); do
-  for w in $(xdotool search --onlyvisible --pid "$APP_PID" --name '' 2>/dev/null | grep -vx "$wid" || true); do
+  for w in $(app_windows | grep -vx "$wid" || true); do
     read -r _ _ ww wh <<<"$(window_geometry "$w")"
     [ "$ww" -gt 40 ] && [ "$wh" -gt 40 ] && [ "$ww" -lt "$SCREEN_W" ] && { menu=$w; break; }
   done
