@@ -80,12 +80,17 @@ void SendMoveResize(xcb_connection_t* c, xcb_window_t window, std::uint32_t x, s
 }
 
 // Asks the window manager to move the window with the left button, as from press (global);
-// false when there is no manager that offers it.
+// false when there is no manager that offers it (a bare X server, tests on the offscreen
+// platform).
 bool StartManagedMove(QWidget* window, QPoint press)
 {
     xcb_connection_t* c = X11Connection();
-    if (c == nullptr)
-        return false;
+    if (c == nullptr) {
+        // Not on X11 (Wayland): the platform's own move, which starts from the last pointer
+        // event, is all there is.
+        QWindow* handle = window->windowHandle();
+        return handle != nullptr && handle->startSystemMove();
+    }
     const auto id = static_cast<xcb_window_t>(window->winId());
     if (!ManagerOffers(c, RootOf(c, id), Atom(c, "_NET_WM_MOVERESIZE")))
         return false;
