@@ -1,6 +1,7 @@
 #include "TFrmMain.h"
 
 #include "HandlerGuard.h"
+#include "TFaceMove.h"
 #include "TFrmAbout.h"
 #include "TImage.h"
 #include "console/TStdIORedirect.h"
@@ -26,7 +27,6 @@
 #include <QUrl>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
 
@@ -82,8 +82,10 @@ void TFrmMain::CreateControls()
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->SetPicture(Art(QStringLiteral("background")));
     Image1->move(0, 0);
-    connect(Image1, &TImage::MouseDown, this, [this] { Guarded([this] { Image1MouseDown(); }); });
-    Image1->installEventFilter(this);
+    FFaceMove = new TFaceMove(this, Image1);
+    connect(Image1, &TImage::MouseDown, this, [this](Qt::MouseButton button, QPoint pos) {
+        Guarded([this, button, pos] { Image1MouseDown(button, pos); });
+    });
 
     LblWxjb = new TSkinLabel(this);
     LblWxjb->setObjectName(QStringLiteral("LblWxjb"));
@@ -228,11 +230,15 @@ void TFrmMain::FormCreate()
     // Qt paints every widget through a back buffer already; nothing to switch on.
 
     // Leftover consoles of an earlier run; whatever goes wrong here is not worth a word.
+    // The names are those of the consoles the batch was once run in; what is really left of
+    // a batch here is found by the mark every process of our runs carries.
     try {
         if (KillProcessByName("cmd.exe") > 0)
             AppendLog("杀掉cmd进程成功");
         if (KillProcessByName("csscript.exe") > 0)
             AppendLog("杀掉csscript进程成功");
+        if (FEnvironment.EndLeftoverRuns)
+            FEnvironment.EndLeftoverRuns();
     } catch (...) {
     }
 
@@ -351,34 +357,11 @@ void TFrmMain::SetVersionText(const std::string& version)
 
 void TFrmMain::ClickCheckUpdate() { BtnChkUpdate->click(); }
 
-void TFrmMain::Image1MouseDown()
+void TFrmMain::Image1MouseDown(Qt::MouseButton button, QPoint pos)
 {
-    // Moves the window as if its caption had been grabbed: the system's move where the
-    // window manager offers one, otherwise the window follows the pointer until release.
-    if (QWidget* grabber = QWidget::mouseGrabber())
-        grabber->releaseMouse();
-    if (QWindow* window = windowHandle(); window && window->startSystemMove())
-        return;
-    // Without a window manager nobody else gives the window the focus a press asks for.
-    activateWindow();
-    FDragging = true;
-    FDragOffset = QCursor::pos() - frameGeometry().topLeft();
-}
-
-bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == Image1 && FDragging) {
-        if (event->type() == QEvent::MouseMove) {
-            move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - FDragOffset);
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonRelease) {
-            if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
-                FDragging = false;
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    // The window is moved as if its caption had been grabbed, but only by a left-button drag
+    // (see TFaceMove): a click on the face, or a press of another button, leaves it where it is.
+    FFaceMove->Press(button, Image1->mapToGlobal(pos));
 }
 
 void TFrmMain::btnCloseClick()

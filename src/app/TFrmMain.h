@@ -17,6 +17,7 @@ class TSkinLabel;
 class TSkinMemo;
 class TSkinButton;
 class TBmpButton;
+class TFaceMove;
 class TFrmAbout;
 class TConfig;
 class TSkinManager;
@@ -98,7 +99,7 @@ public:
     void FormShow();
     void FormDestroy();
     std::int32_t KillProcessByName(const std::string& name);
-    void Image1MouseDown();
+    void Image1MouseDown(Qt::MouseButton button, QPoint pos);
     void btnCloseClick();
     void btnStopClick();
     void BtnLeft1Click(TBmpButton* sender);
@@ -116,7 +117,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
@@ -137,7 +137,5 @@ private:
     bool TaskRunning() const;
     void EndIfQuitPending();
 
-    // Moving the window by its face where the platform has no system move.
-    bool FDragging = false;
-    QPoint FDragOffset;
+    TFaceMove* FFaceMove = nullptr; // child object
 };

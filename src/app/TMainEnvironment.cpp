@@ -11,6 +11,7 @@ TMainEnvironment TMainEnvironment::System()
         [] { return platform::GetSystemDirectoryA(platform::MAX_PATH); },
         [] { return platform::LocalAddressList(); },
         [](const std::string& name) { return ::KillProcessByName(name); },
+        [] { ::EndLeftoverRuns(); },
     };
 }
 
@@ -21,6 +22,7 @@ TMainEnvironment TMainEnvironment::Fixed(std::string programDirectory, std::stri
         [programDirectory] { return programDirectory; },
         [systemDirectory] { return systemDirectory; },
         [localAddresses] { return localAddresses; },
+        {},
         {},
     };
 }

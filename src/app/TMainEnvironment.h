@@ -17,10 +17,12 @@ struct TMainEnvironment {
     std::function<std::vector<std::string>()> LocalAddresses;
     // Ends every process of an image name; the result of the last termination (> 0: ended).
     std::function<std::int32_t(const std::string&)> KillProcessByName;
+    // Ends what is left of the batch runs of a program that no longer runs.
+    std::function<void()> EndLeftoverRuns;
 
     static TMainEnvironment System();
-    // Facts given as they are, and no process ever ended: for tests and benchmarks, which
-    // must not touch the real system directory or other people's processes.
+    // Facts given as they are, and no process ever ended at start-up: for tests and
+    // benchmarks, which must not touch the real system directory or other people's processes.
     static TMainEnvironment Fixed(std::string programDirectory, std::string systemDirectory,
                                   std::vector<std::string> localAddresses = {});
 };

@@ -1,5 +1,6 @@
 #include "TStdIORedirect.h"
 
+#include "OwnerMark.h"
 #include "TStdIOInputQueue.h"
 #include "TStdIOInputThread.h"
 #include "TStdIOLink.h"
@@ -138,9 +139,12 @@ void TStdIORedirect::Run(const std::string& ApplicationName, const std::string& 
     TStartupInfo startupInfo{};
     CreatePipes();
     FillStartupInfo(startupInfo);
+    // The child leads a group of its own, which Stop ends whole, and carries our mark, by
+    // which the next start of the program knows what is left of it if we die meanwhile.
+    const std::string environment = MarkedEnvironment();
     const bool created = CreateProcessA(ApplicationName.empty() ? nullptr : ApplicationName.c_str(),
-        CommandLine.empty() ? nullptr : CommandLine.c_str(), true, CREATE_NO_WINDOW,
-        CurrentDirectory.empty() ? nullptr : CurrentDirectory.c_str(), startupInfo, FProcessInfo);
+        CommandLine.empty() ? nullptr : CommandLine.c_str(), true, CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP,
+        environment.c_str(), CurrentDirectory.empty() ? nullptr : CurrentDirectory.c_str(), startupInfo, FProcessInfo);
     const DWORD createError = created ? ERROR_SUCCESS : GetLastError();
     // Only the child holds these now, so the pipes report their end once it (and whatever
     // inherited them from it) is gone.
@@ -175,8 +179,8 @@ void TStdIORedirect::Run(const std::string& ApplicationName, const std::string& 
     }
     if (!waited) {
         // A worker could not be started: the child would wait on pipes nobody reads, out of
-        // Stop's reach. End it rather than leave it behind.
-        TerminateProcess(FProcessInfo.hProcess, 0);
+        // Stop's reach. End it and what it started rather than leave them behind.
+        TerminateProcessGroup(FProcessInfo.hProcess, 0);
         const std::array<TWaitObject, 1> process{FProcessInfo.hProcess.WaitObject()};
         WaitForMultipleObjects(process, INFINITE);
     }
@@ -264,8 +268,9 @@ void TStdIORedirect::DeliverWhatTheChildLeft()
 
 void TStdIORedirect::Stop()
 {
+    // The whole batch: what the child started goes with it, unless it left the group.
     if (FRunning)
-        TerminateProcess(FProcessInfo.hProcess, 0); // the result is of no interest
+        TerminateProcessGroup(FProcessInfo.hProcess, 0); // the result is of no interest
 }
 
 void TStdIORedirect::AddInputLine(const std::string& line)

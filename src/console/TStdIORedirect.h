@@ -3,7 +3,11 @@
 // anonymous pipes. The caller stays in Run until the child has ended, while the event loop
 // keeps running; every line the child writes is handed to the window thread and announced
 // through OnOutputText (standard output) or OnErrorText (standard error), and the end
-// through OnTerminate. Stop ends the running child.
+// through OnTerminate. Stop ends the running child with everything it started.
+//
+// The child leads a process group (and session) of its own, which whatever it starts joins,
+// and carries this program's owner mark in its environment (OwnerMark.h), which whatever it
+// starts inherits.
 
 #include "TLineList.h"
 #include "TStdIOChannel.h"
@@ -51,8 +55,8 @@ public:
     // Raises platform::EOSError when the pipes or the process cannot be made (no
     // OnTerminate then), platform::EThread when a worker thread cannot be started.
     void Run(const std::string& ApplicationName, const std::string& CommandLine, const std::string& CurrentDirectory);
-    // Ends the running child (not the processes it started) with exit code 0; does nothing
-    // when no child runs.
+    // Ends the running child and every process of its group (what it started, unless that
+    // left the group on purpose) with exit code 0; does nothing when no child runs.
     void Stop();
 
     // Exit code of the last child, fetched when it ended.

@@ -1,8 +1,10 @@
 #include "LeftoverCleanup.h"
 
+#include "console/OwnerMark.h"
 #include "platform/ProcessHandle.h"
 
 #include <cstring>
+#include <unistd.h>
 
 using namespace platform::kernel32;
 
@@ -59,4 +61,56 @@ std::int32_t KillProcessByName(const std::string& name, TToolHelpBinding& bindin
         more = binding.Process32Next(snapshot.get(), &entry);
     }
     return result;
+}
+
+namespace {
+
+// How long a process may take to end once it has been killed; one stuck in the kernel
+// (a hung network file system) is not waited for longer.
+constexpr platform::DWORD EndWait = 2000;
+
+// One walk of the snapshot; the number of processes it ended.
+int EndMarkedOrphans(TToolHelpBinding& binding)
+{
+    TUniqueHandle snapshot(binding.CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32 entry {};
+    entry.dwSize = sizeof(PROCESSENTRY32);
+    const platform::DWORD self = static_cast<platform::DWORD>(::getpid());
+    int ended = 0;
+    for (bool more = binding.Process32First(snapshot.get(), &entry); more; more = binding.Process32Next(snapshot.get(), &entry)) {
+        if (entry.th32ProcessID == self)
+            continue;
+        // Opened before its mark is read: the handle keeps naming the process whose mark was
+        // read, or one that has gone, never another that took over its id meanwhile.
+        TUniqueHandle process(OpenProcess(PROCESS_TERMINATE, false, entry.th32ProcessID));
+        if (!process)
+            continue;
+        const auto mark = console::ProcessOwnerMark(static_cast<pid_t>(entry.th32ProcessID));
+        if (mark && !console::OwnerRunning(*mark) && TerminateProcess(process.get(), 0)) {
+            // Gone before the next walk looks, so it is not taken for a new leftover.
+            WaitForSingleObject(process.get(), EndWait);
+            ++ended;
+        }
+    }
+    return ended;
+}
+
+} // namespace
+
+int EndLeftoverRuns(TToolHelpBinding& binding)
+{
+    // A process caught in the middle of an exec shows no environment for a moment, so one
+    // walk may miss it: there are always two. A leftover that keeps starting new ones is
+    // caught once its starter is gone; the bound only keeps a pathological case from
+    // holding up start-up.
+    constexpr int MinWalks = 2;
+    constexpr int MaxWalks = 8;
+    int ended = 0;
+    for (int walk = 0; walk < MaxWalks; ++walk) {
+        const int now = EndMarkedOrphans(binding);
+        ended += now;
+        if (now == 0 && walk + 1 >= MinWalks)
+            break;
+    }
+    return ended;
 }

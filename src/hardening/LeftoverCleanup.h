@@ -1,5 +1,6 @@
 #pragma once
-// Ending leftover console processes by image name at start-up.
+// Ending leftover console processes at start-up: by image name, and by the owner mark of
+// the console runner (console/OwnerMark.h).
 
 #include "TToolHelpBinding.h"
 
@@ -17,3 +18,11 @@ bool ImageNameMatches(const std::string& image, const std::string& name);
 // nothing matched or the last attempt failed. Raises nothing; a snapshot that cannot be taken
 // yields no entries.
 std::int32_t KillProcessByName(const std::string& name, TToolHelpBinding& binding = TToolHelpBinding::Default());
+
+// Ends every process left from the batch runs of a program that no longer runs (this one
+// killed or crashed during a run, or another copy of it): each carries the owner mark of the
+// console runner, naming a program process that has gone. Nothing else is touched: not a
+// process without the mark, not the runs of a program that still runs, not this process.
+// Walks the snapshot again as long as a walk ended something, since a leftover may start
+// another while it is looked at. Returns how many processes were ended; raises nothing.
+int EndLeftoverRuns(TToolHelpBinding& binding = TToolHelpBinding::Default());

@@ -40,6 +40,18 @@ void WriteAll(int fd, const unsigned char* data, std::size_t size)
     }
 }
 
+// One block of the source; 0 at its end.
+std::size_t ReadBlock(int fd, unsigned char* buffer)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, BlockSize);
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno != EINTR)
+            RaiseInOut(errno);
+    }
+}
+
 } // namespace
 
 void DecodeFile(const std::string& source, const std::string& destination)
@@ -47,24 +59,19 @@ void DecodeFile(const std::string& source, const std::string& destination)
     UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in)
         RaiseInOut(errno, source);
+    // The first block is read before the destination is made: a source that opens but
+    // cannot be read (a directory) must not leave an empty script behind, nor empty an old one.
+    const auto buffer = std::make_unique<unsigned char[]>(BlockSize);
+    std::size_t n = ReadBlock(in.Get(), buffer.get());
     UniqueFd out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!out)
         RaiseInOut(errno, destination);
 
     // Byte-wise in effect, a block at a time in practice.
-    const auto buffer = std::make_unique<unsigned char[]>(BlockSize);
-    for (;;) {
-        const ssize_t n = ::read(in.Get(), buffer.get(), BlockSize);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            RaiseInOut(errno);
-        }
-        if (n == 0)
-            break;
-        for (ssize_t i = 0; i < n; ++i)
+    for (; n > 0; n = ReadBlock(in.Get(), buffer.get())) {
+        for (std::size_t i = 0; i < n; ++i)
             buffer[i] = static_cast<unsigned char>(buffer[i] - PackOffset);
-        WriteAll(out.Get(), buffer.get(), static_cast<std::size_t>(n));
+        WriteAll(out.Get(), buffer.get(), n);
     }
 
     if (const int err = platform::CloseChecked(in))

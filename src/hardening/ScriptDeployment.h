@@ -15,7 +15,8 @@ inline constexpr const char* Batch = "Main.bat";
 // Unpacks source into destination, which is created or emptied first. Every failure raises
 // platform::EInOutError with the code of the system's error ("File not found", "Invalid
 // filename", "File access denied", "Disk full", "I/O error %d"); a destination that was being
-// written keeps the bytes written so far.
+// written keeps the bytes written so far. A source that cannot be opened or read (a
+// directory) fails before the destination is touched: none is made, an old one stays.
 void DecodeFile(const std::string& source, const std::string& destination);
 
 // OutPut.dll -> XCACLS.vbs, then System.dll -> Main.bat. The first failure ends it, so a

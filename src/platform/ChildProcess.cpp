@@ -23,7 +23,7 @@ namespace platform {
 
 TProcessHandle::TProcessHandle(TProcessHandle&& other) noexcept
     : FPidFd(std::move(other.FPidFd)), FPid(std::exchange(other.FPid, 0)),
-      FTerminated(std::exchange(other.FTerminated, false)), FTerminateCode(std::exchange(other.FTerminateCode, 0))
+      FGroupLeader(std::exchange(other.FGroupLeader, false)), FTerminated(std::exchange(other.FTerminated, false)), FTerminateCode(std::exchange(other.FTerminateCode, 0))
 {
 }
 
@@ -33,6 +33,7 @@ TProcessHandle& TProcessHandle::operator=(TProcessHandle&& other) noexcept
         Close();
         FPidFd = std::move(other.FPidFd);
         FPid = std::exchange(other.FPid, 0);
+        FGroupLeader = std::exchange(other.FGroupLeader, false);
         FTerminated = std::exchange(other.FTerminated, false);
         FTerminateCode = std::exchange(other.FTerminateCode, 0);
     }
@@ -48,6 +49,7 @@ void TProcessHandle::Close() noexcept
     ::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(FPidFd.Get()), &info, WEXITED | WNOHANG);
     FPidFd.Reset();
     FPid = 0;
+    FGroupLeader = false;
     FTerminated = false;
     FTerminateCode = 0;
 }
@@ -111,6 +113,29 @@ bool TerminateProcess(TProcessHandle& process, DWORD exitCode)
     }
     process.FTerminated = true;
     process.FTerminateCode = exitCode;
+    return true;
+}
+
+bool TerminateProcessGroup(TProcessHandle& process, DWORD exitCode)
+{
+    if (!process.IsValid()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    if (!process.FGroupLeader)
+        return TerminateProcess(process, exitCode);
+    siginfo_t info;
+    if (!PeekProcess(process.Get(), info))
+        return false;
+    if (::kill(-process.FPid, SIGKILL) != 0) {
+        // ESRCH: the leader has ended and nothing of its group is left.
+        SetLastError(errno == ESRCH ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno));
+        return false;
+    }
+    if (info.si_pid == 0) {
+        process.FTerminated = true;
+        process.FTerminateCode = exitCode;
+    }
     return true;
 }
 
@@ -224,9 +249,11 @@ struct TSpawnSetup {
 } // namespace
 
 bool CreateProcessA(const char* applicationName, const char* commandLine, bool inheritHandles,
-    DWORD /*creationFlags: there is no console window to suppress here*/, const char* currentDirectory,
+    DWORD creationFlags, const char* environment, const char* currentDirectory,
     const TStartupInfo& startupInfo, TProcessInformation& processInformation)
 {
+    // There is no console window to suppress here: of the flags only the group counts.
+    const bool newGroup = (creationFlags & CREATE_NEW_PROCESS_GROUP) != 0;
     std::vector<std::string> words = CommandLineToArgv(commandLine ? commandLine : "");
     std::string program;
     if (applicationName != nullptr) {
@@ -286,7 +313,10 @@ bool CreateProcessA(const char* applicationName, const char* commandLine, bool i
     posix_spawnattr_setsigmask(&setup.Attr, &signals); // nothing blocked
     sigfillset(&signals);
     posix_spawnattr_setsigdefault(&setup.Attr, &signals); // nothing ignored
-    posix_spawnattr_setflags(&setup.Attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A session of its own rather than a group in ours: a batch run from a terminal then
+    // has no controlling terminal to be stopped by, and its group id is its own id.
+    posix_spawnattr_setflags(&setup.Attr,
+        static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | (newGroup ? POSIX_SPAWN_SETSID : 0)));
 
     UniqueFd temporaries[3];
     if (inheritHandles && (startupInfo.dwFlags & STARTF_USESTDHANDLES)) {
@@ -306,8 +336,17 @@ bool CreateProcessA(const char* applicationName, const char* commandLine, bool i
     if (currentDirectory != nullptr)
         posix_spawn_file_actions_addchdir_np(&setup.Actions, currentDirectory);
 
+    std::vector<char*> envp;
+    if (environment != nullptr) {
+        for (const char* entry = environment; *entry != '\0'; entry += std::char_traits<char>::length(entry) + 1)
+            envp.push_back(const_cast<char*>(entry));
+        envp.push_back(nullptr);
+    }
+
     pid_t pid = 0;
-    if (const int err = ::posix_spawn(&pid, program.c_str(), &setup.Actions, &setup.Attr, argv.data(), environ); err != 0) {
+    if (const int err = ::posix_spawn(&pid, program.c_str(), &setup.Actions, &setup.Attr, argv.data(),
+            environment != nullptr ? envp.data() : environ);
+        err != 0) {
         SetLastError(ErrorFromErrno(err));
         return false;
     }
@@ -321,7 +360,7 @@ bool CreateProcessA(const char* applicationName, const char* commandLine, bool i
         return false;
     }
 
-    processInformation.hProcess = TProcessHandle(std::move(pidfd), pid);
+    processInformation.hProcess = TProcessHandle(std::move(pidfd), pid, newGroup);
     processInformation.dwProcessId = static_cast<DWORD>(pid);
     return true;
 }

@@ -68,6 +68,17 @@ bool TerminateProcess(HANDLE process, DWORD /*exitCode*/)
     return true;
 }
 
+DWORD WaitForSingleObject(HANDLE process, DWORD milliseconds)
+{
+    auto* proc = dynamic_cast<TProcessObject*>(process);
+    if (proc == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return WAIT_FAILED;
+    }
+    const TWaitObject object{proc->FPidFd.Get(), false};
+    return WaitForMultipleObjects({&object, 1}, milliseconds);
+}
+
 DWORD GetProcessId(HANDLE process)
 {
     auto* proc = dynamic_cast<TProcessObject*>(process);

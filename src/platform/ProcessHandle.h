@@ -4,6 +4,7 @@
 // fails instead of reaching whatever process is later given the same id.
 
 #include "Kernel32Handle.h"
+#include "WaitObjects.h"
 
 #include <sys/types.h>
 
@@ -20,6 +21,10 @@ HANDLE OpenProcess(DWORD desiredAccess, bool inheritHandle, DWORD processId);
 // handle lacks PROCESS_TERMINATE (ERROR_ACCESS_DENIED), the process may not be signalled
 // (ERROR_ACCESS_DENIED) or it has gone.
 bool TerminateProcess(HANDLE process, DWORD exitCode);
+
+// Waits until the process has ended: WAIT_OBJECT_0, or WAIT_TIMEOUT when the time ran out
+// first; WAIT_FAILED with the last error set for a handle that is not a process's.
+DWORD WaitForSingleObject(HANDLE process, DWORD milliseconds);
 
 // The process id the handle was opened for, 0 for anything else.
 DWORD GetProcessId(HANDLE process);

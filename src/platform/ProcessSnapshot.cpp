@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -58,30 +59,41 @@ std::optional<std::string> ImageNameIn(const std::string& procDir)
     return comm;
 }
 
-// Parent id and thread count from /proc/<pid>/stat, which follow the command name in
-// parentheses (the name itself may hold blanks and parentheses, so split after the last ')').
-void ReadStat(const std::string& procDir, PROCESSENTRY32& entry)
+// The fields of /proc/<pid>/stat after the command name, from the state on (field 3). The
+// name sits in parentheses and may itself hold blanks and parentheses, so split after the
+// last ')'.
+std::vector<std::string> StatFields(const std::string& procDir, std::size_t count)
 {
+    std::vector<std::string> fields;
     const auto stat = ReadWholeFile(procDir + "/stat");
     if (!stat)
-        return;
+        return fields;
     const auto close = stat->rfind(')');
     if (close == std::string::npos)
-        return;
-    std::vector<std::string> fields;
+        return fields;
     std::size_t pos = close + 1;
-    while (pos < stat->size() && fields.size() < 18) {
+    while (pos < stat->size() && fields.size() < count) {
         while (pos < stat->size() && (*stat)[pos] == ' ')
             ++pos;
         const auto end = stat->find(' ', pos);
         fields.push_back(stat->substr(pos, end == std::string::npos ? std::string::npos : end - pos));
         pos = end == std::string::npos ? stat->size() : end;
     }
-    // fields[0] is the state, [1] the parent id, [17] the number of threads.
-    if (fields.size() > 1)
-        entry.th32ParentProcessID = static_cast<DWORD>(std::strtoul(fields[1].c_str(), nullptr, 10));
-    if (fields.size() > 17)
-        entry.cntThreads = static_cast<DWORD>(std::strtoul(fields[17].c_str(), nullptr, 10));
+    return fields;
+}
+
+// Field numbers of /proc/<pid>/stat as indexes into StatFields.
+constexpr std::size_t StatParent = 4 - 3;
+constexpr std::size_t StatThreads = 20 - 3;
+constexpr std::size_t StatStartTime = 22 - 3;
+
+void ReadStat(const std::string& procDir, PROCESSENTRY32& entry)
+{
+    const std::vector<std::string> fields = StatFields(procDir, StatThreads + 1);
+    if (fields.size() > StatParent)
+        entry.th32ParentProcessID = static_cast<DWORD>(std::strtoul(fields[StatParent].c_str(), nullptr, 10));
+    if (fields.size() > StatThreads)
+        entry.cntThreads = static_cast<DWORD>(std::strtoul(fields[StatThreads].c_str(), nullptr, 10));
 }
 
 bool IsPidName(const char* name)
@@ -115,6 +127,33 @@ bool CopyEntry(TSnapshot& snap, PROCESSENTRY32* entry)
 std::optional<std::string> ProcessImageName(pid_t pid)
 {
     return ImageNameIn("/proc/" + std::to_string(pid));
+}
+
+std::optional<std::uint64_t> ProcessStartTime(pid_t pid)
+{
+    const std::vector<std::string> fields = StatFields("/proc/" + std::to_string(pid), StatStartTime + 1);
+    if (fields.size() <= StatStartTime || fields[StatStartTime].empty())
+        return std::nullopt;
+    return std::strtoull(fields[StatStartTime].c_str(), nullptr, 10);
+}
+
+std::optional<std::string> ProcessEnvironmentValue(pid_t pid, std::string_view name)
+{
+    const auto environment = ReadWholeFile("/proc/" + std::to_string(pid) + "/environ");
+    if (!environment)
+        return std::nullopt;
+    // NAME=value entries, each ended by a NUL.
+    std::string_view rest = *environment;
+    while (!rest.empty()) {
+        const auto end = rest.find('\0');
+        const std::string_view entry = rest.substr(0, end);
+        if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=')
+            return std::string(entry.substr(name.size() + 1));
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+    return std::nullopt;
 }
 
 HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD /*processId*/)

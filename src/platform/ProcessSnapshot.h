@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 namespace platform::kernel32 {
@@ -49,5 +50,14 @@ bool Process32Next(HANDLE snapshot, PROCESSENTRY32* entry);
 
 // The image name of one process as the snapshot reports it; nothing when it has gone.
 std::optional<std::string> ProcessImageName(pid_t pid);
+
+// When the process started, in clock ticks since boot: with its id, this names one process
+// for good, even after the id has been given to another. Nothing when it has gone.
+std::optional<std::uint64_t> ProcessStartTime(pid_t pid);
+
+// The value of one variable in the environment the process was started with (as it stood at
+// its exec); nothing when the variable is not there, the process has gone or ended (a
+// zombie has no environment left), or its environment may not be read.
+std::optional<std::string> ProcessEnvironmentValue(pid_t pid, std::string_view name);
 
 } // namespace platform::kernel32

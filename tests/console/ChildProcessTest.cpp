@@ -13,7 +13,10 @@
 #include <QTest>
 
 #include <array>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace platform;
 using namespace consoletest;
@@ -29,7 +32,8 @@ struct TResult {
     DWORD ExitCode = 0;
 };
 
-TResult RunCapture(const char* application, const std::string& commandLine, const char* directory = nullptr)
+TResult RunCapture(const char* application, const std::string& commandLine, const char* directory = nullptr,
+    const char* environment = nullptr)
 {
     UniqueFd readEnd, writeEnd;
     if (!CreatePipe(readEnd, writeEnd, true))
@@ -39,7 +43,7 @@ TResult RunCapture(const char* application, const std::string& commandLine, cons
     si.hStdOutput = writeEnd.Get();
     si.hStdError = writeEnd.Get();
     TProcessInformation pi;
-    if (!CreateProcessA(application, commandLine.c_str(), true, CREATE_NO_WINDOW, directory, si, pi))
+    if (!CreateProcessA(application, commandLine.c_str(), true, CREATE_NO_WINDOW, environment, directory, si, pi))
         return {"error " + std::to_string(GetLastError()), 0};
     writeEnd.Reset();
     TResult result;
@@ -64,6 +68,8 @@ private slots:
     void startsProgramsAndScripts();
     void childInheritsOnlyItsStandardHandles();
     void terminateReportsTheCodeAskedFor();
+    void environmentBlockIsTheWholeEnvironment();
+    void groupIsEndedWholeAndOnlyWhenItIsOwn();
     void autoResetEventAndWaitOrder();
     void pipeEnds();
 };
@@ -163,7 +169,7 @@ void ChildProcessTest::terminateReportsTheCodeAskedFor()
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = inRead.Get(); // never written: the child waits on it
     TProcessInformation pi;
-    QVERIFY(CreateProcessA(nullptr, "/bin/sh -c \"read x; exit 9\"", true, 0, nullptr, si, pi));
+    QVERIFY(CreateProcessA(nullptr, "/bin/sh -c \"read x; exit 9\"", true, 0, nullptr, nullptr, si, pi));
     inRead.Reset();
 
     DWORD code = 0;
@@ -184,6 +190,99 @@ void ChildProcessTest::terminateReportsTheCodeAskedFor()
 
     // A child that ends on its own reports its own code even if asked to end later.
     QCOMPARE(RunCapture(nullptr, "/bin/sh -c \"exit 9\"").ExitCode, 9u);
+}
+
+void ChildProcessTest::environmentBlockIsTheWholeEnvironment()
+{
+    static const char block[] = "A=1\0XH=two words\0\0";
+    QCOMPARE(QString::fromStdString(RunCapture(nullptr, "/usr/bin/env", nullptr, block).Output), QString("A=1\nXH=two words\n"));
+    static const char empty[] = "\0";
+    QCOMPARE(QString::fromStdString(RunCapture(nullptr, "/usr/bin/env", nullptr, empty).Output), QString());
+}
+
+namespace {
+
+// The first line a child writes on the pipe, as a process id.
+pid_t ReadPid(int fd)
+{
+    std::string line;
+    char c;
+    DWORD n = 0;
+    while (line.size() < 32 && ReadFile(fd, &c, 1, n) && n == 1 && c != '\n')
+        line += c;
+    return static_cast<pid_t>(std::atoi(line.c_str()));
+}
+
+// Whether the process has ended, waiting up to ten seconds for it; pidfd taken while it ran.
+bool Ended(const UniqueFd& pidfd)
+{
+    const std::array<TWaitObject, 1> process{TWaitObject{pidfd.Get(), false}};
+    return WaitForMultipleObjects(process, 10000) == WAIT_OBJECT_0;
+}
+
+UniqueFd PidFd(pid_t pid) { return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0u))); }
+
+// Starts a command line with its standard output (or input) on a pipe whose other end is
+// kept in `ours`; false when it could not be started.
+bool StartPiped(const char* commandLine, DWORD flags, bool onOutput, UniqueFd& ours, TProcessInformation& pi)
+{
+    UniqueFd readEnd, writeEnd;
+    if (!CreatePipe(readEnd, writeEnd, true))
+        return false;
+    TStartupInfo si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    (onOutput ? si.hStdOutput : si.hStdInput) = (onOutput ? writeEnd : readEnd).Get();
+    if (!CreateProcessA(nullptr, commandLine, true, flags, nullptr, nullptr, si, pi))
+        return false;
+    ours = std::move(onOutput ? readEnd : writeEnd);
+    return true;
+}
+
+// The exit code once the process has ended (waiting up to ten seconds); 99 when it did not.
+DWORD CodeAtEnd(const TProcessInformation& pi)
+{
+    const std::array<TWaitObject, 1> process{pi.hProcess.WaitObject()};
+    DWORD code = 99;
+    if (WaitForMultipleObjects(process, 10000) != WAIT_OBJECT_0 || !GetExitCodeProcess(pi.hProcess, code))
+        return 99;
+    return code;
+}
+
+} // namespace
+
+void ChildProcessTest::groupIsEndedWholeAndOnlyWhenItIsOwn()
+{
+    // Started as a group of its own, the child leads it (and a session); what it starts joins.
+    // Ending the group ends both, also when the child itself has ended already, and a child
+    // still running reports the code asked for.
+    for (const bool leaderRunning : {true, false}) {
+        const char* command = leaderRunning ? "/bin/sh -c \"sleep 60 & echo $!; exec sleep 60\""
+                                            : "/bin/sh -c \"sleep 60 & echo $!\"";
+        UniqueFd output;
+        TProcessInformation pi;
+        QVERIFY(StartPiped(command, CREATE_NEW_PROCESS_GROUP, true, output, pi));
+        const pid_t leader = static_cast<pid_t>(pi.dwProcessId);
+        const pid_t member = ReadPid(output.Get());
+        QVERIFY2(member > 0, command);
+        const UniqueFd memberFd = PidFd(member);
+        QVERIFY(memberFd.IsValid());
+        QCOMPARE(::getsid(member), leader);
+        QCOMPARE(::getpgid(member), leader);
+        if (!leaderRunning)
+            QCOMPARE(CodeAtEnd(pi), 0u);
+
+        QVERIFY(TerminateProcessGroup(pi.hProcess, 4));
+        QVERIFY2(Ended(memberFd), command);
+        QCOMPARE(CodeAtEnd(pi), leaderRunning ? 4u : 0u);
+    }
+
+    // A child started in our group is ended alone: never our group with it.
+    UniqueFd input;
+    TProcessInformation pi;
+    QVERIFY(StartPiped("/bin/sh -c \"read x\"", 0, false, input, pi));
+    QCOMPARE(::getpgid(static_cast<pid_t>(pi.dwProcessId)), ::getpgid(0));
+    QVERIFY(TerminateProcessGroup(pi.hProcess, 6));
+    QCOMPARE(CodeAtEnd(pi), 6u);
 }
 
 void ChildProcessTest::autoResetEventAndWaitOrder()

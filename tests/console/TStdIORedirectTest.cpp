@@ -2,7 +2,9 @@
 // nesting, missing programs, children that outlive the run, and the event loop during Run.
 
 #include "ConsoleTestSupport.h"
+#include "console/OwnerMark.h"
 #include "platform/Exceptions.h"
+#include "platform/WaitObjects.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,10 +15,17 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <memory>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace consoletest;
 using console::TStdIORedirect;
+using platform::TWaitObject;
+using platform::UniqueFd;
+using platform::WAIT_OBJECT_0;
 
 Q_DECLARE_METATYPE(std::vector<std::string>)
 
@@ -55,6 +64,8 @@ private slots:
     void lineCutting();
     void longLineCrossesReads();
     void stopDuringRun();
+    void stopEndsTheWholeBatch();
+    void childCarriesOurMark();
     void runWhileRunningReturnsAtOnce();
     void missingProgram_data();
     void missingProgram();
@@ -164,6 +175,52 @@ void TStdIORedirectTest::stopDuringRun()
     QCOMPARE(rec.Out, Lines({"started"}));
     redirect.Stop(); // nothing runs: nothing happens
     QCOMPARE(rec.Terminates, 1);
+}
+
+// A batch that left a sleep in the background and a sub-shell that started another: Stop ends
+// all of them, not only the batch, and the end is still reported with exit code 0.
+void TStdIORedirectTest::stopEndsTheWholeBatch()
+{
+    QTemporaryDir dir;
+    const std::string script = WriteFileText(dir.filePath("Main.bat"),
+        "sleep 60 &\n"
+        "printf '%s\\r\\n' $!\n"
+        "sh -c 'sleep 60 & printf \"%s\\r\\n\" $!; wait' &\n"
+        "read x\n");
+    TStdIORedirect redirect;
+    TRecorder rec;
+    rec.Attach(redirect);
+    std::vector<UniqueFd> started;
+    redirect.OnOutputText = [&](QObject*, const std::string& st) {
+        started.emplace_back(static_cast<int>(::syscall(SYS_pidfd_open, std::atoi(st.c_str()), 0u)));
+        if (started.size() == 2)
+            redirect.Stop();
+    };
+    redirect.Run("", script, "");
+    QCOMPARE(rec.Terminates, 1);
+    QCOMPARE(redirect.ExitCode(), 0u);
+    QCOMPARE(started.size(), std::size_t(2));
+    for (const UniqueFd& pidfd : started) {
+        QVERIFY(pidfd.IsValid());
+        const std::array<TWaitObject, 1> process{TWaitObject{pidfd.Get(), false}};
+        QCOMPARE(WaitForMultipleObjects(process, 10000), WAIT_OBJECT_0);
+    }
+}
+
+// The child, and what it starts, carry this program's mark in place of any we inherited.
+void TStdIORedirectTest::childCarriesOurMark()
+{
+    qputenv("XIUHENG_OWNER", "1.1"); // as if we had been started from another run's batch
+    TStdIORedirect redirect;
+    TRecorder rec;
+    rec.Attach(redirect);
+    redirect.Run("", "/bin/sh -c \"sh -c 'env' | grep '^XIUHENG_OWNER=' | tr '\\n' '\\r'\"", "");
+    qunsetenv("XIUHENG_OWNER");
+    const auto own = console::OwnMark();
+    QVERIFY(own);
+    QTRY_COMPARE(rec.Out, Lines({("XIUHENG_OWNER=" + console::FormatOwnerMark(*own)).c_str()}));
+    QCOMPARE(own->Pid, ::getpid());
+    QVERIFY(console::OwnerRunning(*own));
 }
 
 void TStdIORedirectTest::runWhileRunningReturnsAtOnce()

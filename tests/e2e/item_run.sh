@@ -38,7 +38,7 @@ for _ in $(seq 50); do grep -q "Main.bat 5%" "$SYS_DIR/ran.txt" 2>/dev/null && b
 click_at "$wid" 582 322
 sleep 0.5
 kill -0 "$APP_PID" 2>/dev/null || fail "the program ended before the running item"
-xdotool search --onlyvisible --pid "$APP_PID" --name '岫衡服务器安全加固' >/dev/null || fail "the window went away during the run"
+app_windows | grep -qx "$wid" || fail "the window went away during the run"
 pass "the window stays while the item runs"
 wait_app_exit 15
 grep -q "ended 5%" "$SYS_DIR/ran.txt" || fail "the batch did not run to its end"

@@ -1,6 +1,9 @@
-# Shared by the end-to-end tests: a private X server, and the real program started from a
-# temporary program directory inside private namespaces (a temporary directory mounted over
-# the system directory, its own host name and /etc/hosts, its own loopback network).
+# Shared by the end-to-end tests: a private X server, with openbox managing its windows when
+# E2E_WM=openbox (otherwise none), and the real program started from a temporary program
+# directory inside private namespaces: a temporary directory mounted over the system
+# directory, its own host name and /etc/hosts, its own loopback network, and its own process
+# ids, so that its start-up cleanup sees no process but those of the test. The namespaces are
+# held by a small init of their own; ending it ends everything inside.
 # Usage: source lib.sh; XIUHENG=<path to the built executable> must be set.
 
 set -euo pipefail
@@ -10,17 +13,19 @@ PROG_DIR=$E2E_TMP/prog
 SYS_DIR=$E2E_TMP/sys
 mkdir -p "$PROG_DIR" "$SYS_DIR"
 XVFB_PID=
+WM_PID=
+NS_UNSHARE_PID=
+NS_PID=
 APP_PID=
 SCREEN_W=1280
 SCREEN_H=800
 
 e2e_cleanup() {
   [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
-  # A server a test started inside the program's namespaces leaves a pid file here.
-  local pidfile
-  for pidfile in "$E2E_TMP"/*/*.pid; do
-    [ -s "$pidfile" ] && kill "$(cat "$pidfile")" 2>/dev/null || true
-  done
+  # Everything started inside the namespaces (the program, its batches, a test's server)
+  # ends with their init.
+  [ -n "$NS_PID" ] && kill -KILL "$NS_PID" 2>/dev/null || true
+  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$E2E_TMP"
@@ -33,7 +38,8 @@ pass() { echo "ok: $*"; }
 start_xvfb() {
   local fifo=$E2E_TMP/display
   : >"$fifo"
-  Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp 3>"$fifo" 2>"$E2E_TMP/xvfb.log" &
+  # -noreset: a program started again after the last one was killed finds the server as it was.
+  Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp -noreset 3>"$fifo" 2>"$E2E_TMP/xvfb.log" &
   XVFB_PID=$!
   for _ in $(seq 100); do
     [ -s "$fifo" ] && break
@@ -41,27 +47,85 @@ start_xvfb() {
   done
   [ -s "$fifo" ] || fail "Xvfb did not start"
   export DISPLAY=":$(tr -d '\n' <"$fifo")"
+  case "${E2E_WM:-}" in
+    "") ;;
+    openbox) start_openbox ;;
+    *) fail "unknown window manager: $E2E_WM" ;;
+  esac
 }
 
-# start_app [extra shell run inside the namespaces before the program starts]
+start_openbox() {
+  HOME=$E2E_TMP openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+  WM_PID=$!
+  # Ready once it has announced itself on the root window.
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
+    sleep 0.1
+  done
+  cat "$E2E_TMP/openbox.log" >&2
+  fail "openbox did not start"
+}
+
+# start_app [extra shell run inside the namespaces, the first time, before the program starts]
+# A second start_app starts the program again in the same namespaces.
 start_app() {
   local setup=${1:-true}
-  cp "$XIUHENG" "$PROG_DIR/xiuheng"
-  printf '127.0.0.1 localhost\n127.0.0.7 xh-e2e\n' >"$E2E_TMP/hosts"
-  unshare --mount --net --uts --propagation private sh -c "
-    mount --bind '$SYS_DIR' /usr/local/sbin &&
-    mount --bind '$E2E_TMP/hosts' /etc/hosts &&
-    hostname xh-e2e && ip link set lo up && $setup &&
-    cd / && exec '$PROG_DIR/xiuheng'" >"$E2E_TMP/app.log" 2>&1 &
+  [ -e "$PROG_DIR/xiuheng" ] || cp "$XIUHENG" "$PROG_DIR/xiuheng"
+  if [ -z "$NS_PID" ]; then
+    printf '127.0.0.1 localhost\n127.0.0.7 xh-e2e\n' >"$E2E_TMP/hosts"
+    # The init: bash reaps whatever is orphaned inside, as an init must.
+    unshare --mount --net --uts --pid --fork --mount-proc --propagation private sh -c "
+      mount --bind '$SYS_DIR' /usr/local/sbin &&
+      mount --bind '$E2E_TMP/hosts' /etc/hosts &&
+      hostname xh-e2e && ip link set lo up && $setup &&
+      exec bash -c 'while :; do sleep 3600 & wait \$!; done'" >"$E2E_TMP/init.log" 2>&1 &
+    NS_UNSHARE_PID=$!
+    for _ in $(seq 100); do
+      NS_PID=$(pgrep -P "$NS_UNSHARE_PID" || true)
+      [ -n "$NS_PID" ] && [ "$(readlink "/proc/$NS_PID/exe")" = /usr/bin/bash ] && break
+      NS_PID=
+      sleep 0.1
+    done
+    [ -n "$NS_PID" ] || { cat "$E2E_TMP/init.log" >&2; fail "the namespaces did not come up"; }
+  fi
+  nsenter --target "$NS_PID" --mount --net --uts --pid -- \
+    sh -c "cd / && exec '$PROG_DIR/xiuheng'" >>"$E2E_TMP/app.log" 2>&1 &
   APP_PID=$!
+}
+
+# The one child of a process (as seen from here), waiting for it to be there.
+child_of() { # pid what
+  local pid=
+  for _ in $(seq 50); do
+    pid=$(pgrep -P "$1" || true)
+    [ -n "$pid" ] && { echo "$pid"; return; }
+    sleep 0.1
+  done
+  fail "$2 was not found"
+}
+
+# The program's process id as seen from here (APP_PID is nsenter, which waits for it).
+app_process() { child_of "$APP_PID" "the program's process"; }
+
+# Runs a command inside the program's namespaces, in the background; prints its process id
+# as seen from here.
+run_inside() { # command...
+  nsenter --target "$NS_PID" --mount --net --uts --pid -- "$@" >/dev/null 2>&1 &
+  child_of $! "$*, started inside the namespaces,"
+}
+
+# The program's visible windows (its own, not the window manager's), by window class.
+app_windows() {
+  xdotool search --onlyvisible --classname '^xiuheng$' 2>/dev/null || true
 }
 
 # The program's main window id, waiting for it to be mapped.
 main_window() {
   local wid=
   for _ in $(seq 150); do
-    wid=$(xdotool search --onlyvisible --pid "$APP_PID" --name '岫衡服务器安全加固' 2>/dev/null | head -1 || true)
-    [ -n "$wid" ] && { echo "$wid"; return; }
+    for wid in $(app_windows); do
+      [ "$(xdotool getwindowname "$wid" 2>/dev/null)" = '岫衡服务器安全加固' ] && { echo "$wid"; return; }
+    done
     sleep 0.1
   done
   cat "$E2E_TMP/app.log" >&2

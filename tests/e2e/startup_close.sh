@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The real program: the window comes up 600 x 340 and centred on a bare X server, follows a
-# drag of its face, and the close button ends it with system.ini written back.
+# The real program: the window comes up 600 x 340 and centred, and the close button ends it
+# with system.ini written back. (Moving it by its face: window_move.sh.)
 source "$(dirname "$0")/lib.sh"
 
 start_xvfb
@@ -13,14 +13,6 @@ read -r x y w h <<<"$(window_geometry "$wid")"
 [ "$x" = $(( (SCREEN_W - 600) / 2 )) ] && [ "$y" = $(( (SCREEN_H - 340) / 2 )) ] \
   || fail "window at $x,$y is not centred"
 pass "600x340, centred at $x,$y"
-
-# Drag the face (the title band, where no control lies) by 50, 40 with the left button.
-xdotool mousemove --window "$wid" 200 30 sleep 0.2 mousedown 1 sleep 0.2 \
-  mousemove_relative -- 20 15 sleep 0.2 mousemove_relative -- 30 25 sleep 0.2 mouseup 1
-sleep 0.3
-read -r x2 y2 _ _ <<<"$(window_geometry "$wid")"
-[ "$x2" = $((x + 50)) ] && [ "$y2" = $((y + 40)) ] || fail "after the drag the window is at $x2,$y2"
-pass "dragged to $x2,$y2"
 
 [ -n "${E2E_SCREENSHOT:-}" ] && screenshot "$E2E_SCREENSHOT"
 

@@ -53,7 +53,7 @@ check_for_update() {
   click_at "$wid" 530 60
   local menu= w ww wh mx my mw mh
   for _ in $(seq 50); do
-    for w in $(xdotool search --onlyvisible --pid "$APP_PID" --name '' 2>/dev/null | grep -vx "$wid" || true); do
+    for w in $(app_windows | grep -vx "$wid" || true); do
       read -r _ _ ww wh <<<"$(window_geometry "$w")"
       [ "$ww" -gt 40 ] && [ "$wh" -gt 40 ] && [ "$ww" -lt "$SCREEN_W" ] && { menu=$w; break; }
     done

@@ -94,8 +94,28 @@ TEST(DecodeFile, FailuresCarryTheIoErrorOfTheCause)
         EXPECT_EQ(code, c.code) << c.what;
         EXPECT_EQ(message, c.message) << c.what;
     }
-    // A source that cannot be opened leaves the destination alone.
+    // A source that cannot be opened, or opens but cannot be read, makes no destination.
     EXPECT_FALSE(TScratchDir::Read(dir.File("a")));
+    EXPECT_FALSE(TScratchDir::Read(dir.File("c")));
+}
+
+TEST(DeployScripts, UnreadablePackedFilesLeaveTheDeployedScriptsAsTheyAre)
+{
+    // A folder where a packed file should be opens, but reading it fails: the scripts already
+    // deployed must not be emptied, or the next item would run an empty batch as if done.
+    TScratchDir prog, sys;
+    TScratchDir::Write(sys.File("XCACLS.vbs"), "old companion");
+    TScratchDir::Write(sys.File("Main.bat"), "old batch");
+    TScratchDir::Write(prog.File("OutPut.dll"), Pack("new companion"));
+    ::mkdir(prog.File("System.dll").c_str(), 0755);
+    EXPECT_THROW(DeployScripts(prog.Path(), sys.Path()), EInOutError);
+    EXPECT_EQ(TScratchDir::Read(sys.File("XCACLS.vbs")), "new companion");
+    EXPECT_EQ(TScratchDir::Read(sys.File("Main.bat")), "old batch");
+
+    // With no script deployed, none is made.
+    ::unlink(sys.File("Main.bat").c_str());
+    EXPECT_THROW(DeployScripts(prog.Path(), sys.Path()), EInOutError);
+    EXPECT_FALSE(TScratchDir::Read(sys.File("Main.bat")));
 }
 
 TEST(DecodeFile, DestinationWithoutWriteRightsIsFileAccessDenied)

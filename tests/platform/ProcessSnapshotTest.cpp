@@ -77,6 +77,38 @@ TEST(ProcessSnapshot, RecordSizeAndFlagsAreHonoured)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
+TEST(ProcessSnapshot, EnvironmentValueAndStartTimeOfAProcess)
+{
+    TProgramCopies copies;
+    const pid_t child = copies.Start("env.exe", {}, std::vector<std::string>{"A=1", "XH_MARK=12.34", "EMPTY=", "XH_MARK_LONGER=9"});
+    struct Case {
+        const char* name;
+        std::optional<std::string> value;
+    } cases[] = {
+        {"XH_MARK", "12.34"},
+        {"XH_MARK_LONGER", "9"},
+        {"EMPTY", ""},
+        {"A", "1"},
+        {"XH_MAR", std::nullopt}, // a prefix of a name is not the name
+        {"PATH", std::nullopt},   // ours, not the child's
+    };
+    // The environment shows only once the exec has set it up, a moment after the executable.
+    for (int i = 0; i < 2000 && !ProcessEnvironmentValue(child, "A"); ++i)
+        ::usleep(1000);
+    for (const auto& c : cases)
+        EXPECT_EQ(ProcessEnvironmentValue(child, c.name), c.value) << c.name;
+
+    // The start time names the process: it stays the same while the process runs, a process
+    // started later has one no earlier, and a process that has gone has none.
+    const auto started = ProcessStartTime(child);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(ProcessStartTime(child), started);
+    EXPECT_LE(ProcessStartTime(::getpid()).value(), *started);
+    copies.Stop(child);
+    EXPECT_EQ(ProcessStartTime(child), std::nullopt);
+    EXPECT_EQ(ProcessEnvironmentValue(child, "A"), std::nullopt);
+}
+
 TEST(ProcessHandle, TerminateEndsTheProcessWithSigkill)
 {
     TProgramCopies copies;
@@ -84,7 +116,9 @@ TEST(ProcessHandle, TerminateEndsTheProcessWithSigkill)
     TUniqueHandle process(OpenProcess(PROCESS_TERMINATE, false, static_cast<DWORD>(child)));
     ASSERT_NE(process, nullptr);
     EXPECT_EQ(GetProcessId(process.get()), static_cast<DWORD>(child));
+    EXPECT_EQ(WaitForSingleObject(process.get(), 0), WAIT_TIMEOUT);
     EXPECT_TRUE(TerminateProcess(process.get(), 0));
+    EXPECT_EQ(WaitForSingleObject(process.get(), INFINITE), WAIT_OBJECT_0);
     EXPECT_TRUE(copies.WaitKilled(child));
 }
 

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
@@ -40,8 +41,9 @@ public:
     const std::string& Dir() const { return FDir; }
 
     // Starts a copy of /bin/sleep saved as `name`, with argv[0] set to `argv0` (the name when
-    // empty), sleeping for a minute.
-    pid_t Start(const std::string& name, const std::string& argv0 = {})
+    // empty), sleeping for a minute; with `environment` as its whole environment when given.
+    pid_t Start(const std::string& name, const std::string& argv0 = {},
+        const std::optional<std::vector<std::string>>& environment = std::nullopt)
     {
         const std::string path = FDir + name;
         if (!std::filesystem::exists(path))
@@ -49,8 +51,13 @@ public:
         std::string arg0 = argv0.empty() ? path : argv0;
         std::string seconds = "60";
         char* argv[] = {arg0.data(), seconds.data(), nullptr};
+        std::vector<std::string> envCopy = environment.value_or(std::vector<std::string>());
+        std::vector<char*> envp;
+        for (std::string& entry : envCopy)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
         pid_t pid = 0;
-        if (const int rc = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ); rc != 0)
+        if (const int rc = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environment ? envp.data() : environ); rc != 0)
             throw std::runtime_error("posix_spawn failed: " + std::to_string(rc));
         FChildren.push_back(pid);
         // Wait until the child runs the copy rather than the test binary it was forked from.
