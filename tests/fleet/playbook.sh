@@ -2,8 +2,9 @@
 # The fleet playbook against three throwaway Debian 12 roots at once, through Ansible's
 # chroot connection, with the sample publication served by nginx on the loopback of a
 # private network namespace:
-#   - a publication whose packed file does not match its digest, and wrong choices, are
-#     refused before any root is touched;
+#   - a publication whose packed file does not match its digest, one without its signature,
+#     one checked against another key, no key at all, and wrong choices, are refused before
+#     any root is touched;
 #   - apply on all three, one of them with /etc/sysctl.d read-only so that measures fail
 #     there: that host alone ends failed, the others go on; the files the items write,
 #     the recorded CommandDone, the per-host reports and the summary; no script left;
@@ -23,19 +24,21 @@ if [ "${1-}" != inside ]; then
     exit 77
   fi
   www=${XH_BUILD_DIR:?XH_BUILD_DIR must name the build directory}/www
-  [ -f "$www/zelmoc_/zelmoc_safety_try/Version.inf" ] || fail "no sample publication in $www"
+  [ -f "$www/zelmoc_/zelmoc_safety_try/Version.inf.minisig" ] || fail "no signed sample publication in $www"
+  [ -f "$XH_BUILD_DIR/sample-key/update.pub" ] || fail "the build has no sample update key"
   command -v ansible-playbook >/dev/null || fail "ansible-playbook is missing (scripts/deps installs ansible)"
   "$src/scripts/throwaway-root" build
   tmp=$(mktemp -d /tmp/xh-fleet.XXXXXX)
   trap 'rm -rf "$tmp"' EXIT
   "$src/scripts/throwaway-root" enter "$tmp/a" "$tmp/b" "$tmp/c" -- \
-    bash "$0" inside "$tmp" "$www"
+    bash "$0" inside "$tmp" "$www" "$XH_BUILD_DIR/sample-key/update.pub"
   exit
 fi
 
 # ---- inside the namespaces: XH_ROOTS holds the three roots ------------------------------
 tmp=$2
 www=$3
+pubkey=$(sed -n 2p "$4") # the key the sample publication is signed with
 read -r -a roots <<<"$XH_ROOTS"
 hosts=(a b c)
 declare -A root upper
@@ -44,13 +47,19 @@ for i in 0 1 2; do
   upper[${hosts[$i]}]=${roots[$i]%/root}/upper
 done
 
-# Two update servers: the sample publication on port 80, and on port 8081 the same
-# publication with one byte of System.dll changed, so that its digest no longer matches.
+# Three update servers: the sample publication on port 80; on port 8081 the same publication
+# with one byte of System.dll changed, so that its digest no longer matches; on port 8082
+# the publication without its signature.
 cp -a "$www" "$tmp/good"
 cp -a "$www" "$tmp/bad"
+cp -a "$www" "$tmp/unsigned"
 pub=zelmoc_/zelmoc_safety_try
 printf '\x01' | dd of="$tmp/bad/$pub/System.dll" bs=1 seek=100 conv=notrunc status=none
 cmp -s "$tmp/good/$pub/System.dll" "$tmp/bad/$pub/System.dll" && fail "the damaged copy is not damaged"
+rm "$tmp/unsigned/$pub/Version.inf.minisig"
+# Another publisher's key.
+minisign -G -f -W -p "$tmp/other.pub" -s "$tmp/other.key" </dev/null >/dev/null
+other_key=$(sed -n 2p "$tmp/other.pub")
 mkdir -p "$tmp/nginx/logs"
 cat >"$tmp/nginx/nginx.conf" <<CONF
 worker_processes 1;
@@ -64,6 +73,7 @@ http {
   default_type application/octet-stream;
   server { listen 127.0.0.1:80; root $tmp/good; }
   server { listen 127.0.0.1:8081; root $tmp/bad; }
+  server { listen 127.0.0.1:8082; root $tmp/unsigned; }
 }
 CONF
 /usr/sbin/nginx -p "$tmp/nginx" -c "$tmp/nginx/nginx.conf" # ends with the PID namespace
@@ -76,6 +86,7 @@ inventory=$tmp/inventory
   done
   echo "[all:vars]"
   echo "xiuheng_update_host=localhost"
+  echo "xiuheng_update_pubkey=$pubkey"
   echo "ansible_python_interpreter=/usr/bin/python3"
   echo "ansible_become=false" # the chroot connection is root already
 } >"$inventory"
@@ -147,6 +158,7 @@ snapshot fresh
 # ---- refused before any host is touched --------------------------------------------------
 while IFS='|' read -r name message args; do
   last=$name
+  args=${args//OTHER_KEY/$other_key}
   # shellcheck disable=SC2086
   play "$name" $args
   [ "$rc" -ne 0 ] || fail "$name: the run was not refused"
@@ -157,6 +169,9 @@ while IFS='|' read -r name message args; do
   pass "$name refused: $message"
 done <<'CASES'
 digest|System.dll: the file does not match its published SHA-256 digest|-e xiuheng_update_host=127.0.0.1:8081
+unsigned|Version.inf.minisig: HTTP Error 404|-e xiuheng_update_host=127.0.0.1:8082
+other-key|the publisher's signature is not valid|-e xiuheng_update_pubkey=OTHER_KEY
+no-key|the inventory names no publisher's key|-e xiuheng_update_pubkey=
 item|items: '7' is not an item number 1 to 6|-e items=1,7
 dry-restore|mode=restore has no dry run|--check -e mode=restore
 CASES

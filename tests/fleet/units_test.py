@@ -4,7 +4,10 @@
 import hashlib
 import importlib.util
 import os
+import shutil
+import subprocess
 import sys
+import tempfile
 import unittest
 
 ROLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fleet", "roles", "xiuheng")
@@ -157,11 +160,51 @@ class Summary(unittest.TestCase):
         self.assertEqual(footer.strip(), "3 host(s): 1 ok, 2 failed (db, gone)")
 
 
-class Publication(unittest.TestCase):
-    def serve(self, files):
-        return lambda url: files[url[len("http://u/p/"):]]
+# Real signatures, made with minisign as a publisher makes them.
+def minisign_key(folder):
+    """A fresh minisign key pair without a password; returns (secret key file, key line, id)."""
+    subprocess.run(["minisign", "-G", "-f", "-W", "-p", folder + "/k.pub", "-s", folder + "/k.key"],
+                   check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    with open(folder + "/k.pub") as pub:
+        comment, line = pub.read().splitlines()[:2]
+    return folder + "/k.key", line, comment.split()[-1]
 
-    def publish(self, batch=b"echo M\n", companion=b"true\n", digests=True, extra=b""):
+
+def minisign_sign(secret, data, folder):
+    with open(folder + "/m", "wb") as out:
+        out.write(data)
+    subprocess.run(["minisign", "-S", "-s", secret, "-m", folder + "/m"], check=True,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    with open(folder + "/m.minisig", "rb") as signature:
+        return signature.read()
+
+
+class Publication(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="xh-fleet-units.")
+        for name in ("a", "b"):
+            os.mkdir(os.path.join(cls.folder, name))
+        cls.secret, cls.pubkey, cls.key_id = minisign_key(cls.folder + "/a")
+        cls.other_secret, cls.other_pubkey, _ = minisign_key(cls.folder + "/b")
+        cls.verify = staticmethod(publication.minisign_verify(cls.pubkey))
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder)
+
+    def serve(self, files):
+        def get(url):
+            name = url[len("http://u/p/"):]
+            if name not in files:
+                raise publication.PublicationError(url + ": HTTP Error 404: Not Found")
+            return files[name]
+        return get
+
+    def read(self, files):
+        return publication.read_publication(self.serve(files), "http://u/p/", self.verify)
+
+    def publish(self, batch=b"echo M\n", companion=b"true\n", digests=True, extra=b"", secret=None):
         packed = {n: bytes((b + 35) & 0xFF for b in data) for n, data in
                   (("System.dll", batch), ("OutPut.dll", companion))}
         inf = b"ClientVersion=2027.01.01\r\nSteps=1, 2,3 4,5,6,7\r\n" + extra
@@ -169,14 +212,42 @@ class Publication(unittest.TestCase):
             inf += b"SystemSha256=%s\r\nOutPutSha256=%s\r\n" % (
                 hashlib.sha256(packed["System.dll"]).hexdigest().upper().encode(),
                 hashlib.sha256(packed["OutPut.dll"]).hexdigest().encode())
-        return dict(packed, **{"Version.inf": inf})
+        return dict(packed, **{"Version.inf": inf, "Version.inf.minisig": self.sign(inf, secret)})
+
+    def sign(self, data, secret=None):
+        return minisign_sign(secret or self.secret, data, self.folder)
 
     def test_good_publication_unpacks(self):
-        raw, version, steps, checked, scripts = publication.read_publication(self.serve(self.publish()), "http://u/p/")
+        raw, version, steps, scripts = self.read(self.publish())
         self.assertEqual(version, "2027.01.01")
         self.assertEqual(steps, [1, 2, 3, 4, 5, 6])
-        self.assertTrue(checked)
         self.assertEqual(scripts, {"Main.bat": b"echo M\n", "XCACLS.vbs": b"true\n"})
+
+    def test_signature_refusals(self):
+        changed = self.publish()
+        changed["Version.inf"] = changed["Version.inf"].replace(b"2027.01.01", b"2027.01.02")
+        missing = self.publish()
+        del missing["Version.inf.minisig"]
+        cases = [
+            ("descriptor changed by one byte", changed, "signature is not valid"),
+            ("signed by another key", self.publish(secret=self.other_secret), "signature is not valid"),
+            ("no signature published", missing, "Version.inf.minisig: HTTP Error 404"),
+            ("signature of nothing", dict(self.publish(), **{"Version.inf.minisig": b""}), "signature is not valid"),
+            ("digests removed, then signed", self.publish(digests=False), "publishes no SystemSha256"),
+            ("one digest removed, then signed",
+             (lambda f: dict(f, **{"Version.inf.minisig": self.sign(f["Version.inf"])}))(
+                 (lambda f: dict(f, **{"Version.inf": f["Version.inf"].split(b"OutPutSha256")[0]}))(self.publish())),
+             "publishes no OutPutSha256"),
+        ]
+        for name, files, message in cases:
+            with self.subTest(name), self.assertRaisesRegex(publication.PublicationError, message):
+                self.read(files)
+
+    def test_key_lines(self):
+        self.assertEqual(publication.key_id(self.pubkey), self.key_id)  # as minisign names it
+        for line in ("", "not base64!", self.pubkey[:-4], "RW" + self.pubkey[2:].lower()):
+            with self.subTest(line=line), self.assertRaisesRegex(publication.PublicationError, "not the key line"):
+                publication.key_id(line)
 
     def test_unpacking_subtracts_35(self):
         self.assertEqual(publication.unpack(bytes([0x23, 0x00, 0x70, 0xFF])), bytes([0x00, 0xDD, 0x4D, 0xDC]))
@@ -186,11 +257,7 @@ class Publication(unittest.TestCase):
             files = self.publish()
             files[name] = files[name][:-1] + bytes([files[name][-1] ^ 1])
             with self.subTest(name=name), self.assertRaisesRegex(publication.PublicationError, name + ".*SHA-256"):
-                publication.read_publication(self.serve(files), "http://u/p/")
-
-    def test_without_digests_unchecked(self):
-        _, _, _, checked, _ = publication.read_publication(self.serve(self.publish(digests=False)), "http://u/p/")
-        self.assertFalse(checked)
+                self.read(files)
 
     def test_descriptor_refusals(self):
         cases = [
@@ -201,8 +268,9 @@ class Publication(unittest.TestCase):
         for inf, message in cases:
             files = self.publish()
             files["Version.inf"] = inf
+            files["Version.inf.minisig"] = self.sign(inf)
             with self.subTest(inf=inf), self.assertRaisesRegex(publication.PublicationError, message):
-                publication.read_publication(self.serve(files), "http://u/p/")
+                self.read(files)
 
     def test_descriptor_lookup(self):
         lines = publication.descriptor_lines(b"x\r\nclientversion=a \rClientVersion=b\nSteps =1\r\n\0Key=z")
