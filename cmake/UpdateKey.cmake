@@ -8,6 +8,7 @@
 #
 # Sets XH_UPDATE_KEY_LINE (the key line the tool is built with) and XH_UPDATE_SECKEY (the
 # secret key file the sample publication is signed with; empty with a publisher's key).
+# Writes <build>/update-key.pub: the key line as a minisign public key file.
 
 set(XH_UPDATE_PUBKEY "" CACHE STRING
   "Key line of the update publisher's minisign public key (empty: a sample key pair made in the build tree)")
@@ -50,3 +51,9 @@ else()
   endif()
   message(STATUS "Update signatures: the sample key in ${xh_key_dir}")
 endif()
+
+# The key the tool trusts, as a minisign public key file beside the build's other outputs:
+# the package ships it, so that an operator can check a publication with
+# `minisign -Vm Version.inf -p update-key.pub` before serving it.
+file(WRITE ${CMAKE_BINARY_DIR}/update-key.pub
+  "untrusted comment: the key xiuheng checks update signatures with\n${XH_UPDATE_KEY_LINE}\n")

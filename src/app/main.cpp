@@ -3,11 +3,25 @@
 
 #include "TFrmAbout.h"
 #include "TFrmMain.h"
+#include "platform/Files.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
+    // Everything the tool does writes where only root may: the scripts into the system
+    // directory, the configuration beside an installed executable. Without root it would get
+    // as far as error boxes about the system directory; say so in one line instead, before
+    // anything is shown.
+    if (!platform::RunsAsAdministrator()) {
+        std::fputs("xiuheng: 需要 root 权限 / must be run as root: start it from the application menu "
+                   "or with: pkexec xiuheng\n",
+                   stderr);
+        return 1;
+    }
+
     QApplication application(argc, argv);
     // The windows are taken down in our own order after the loop has ended.
     QApplication::setQuitOnLastWindowClosed(false);

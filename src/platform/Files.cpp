@@ -37,6 +37,11 @@ std::string GetSystemDirectoryA(DWORD size)
     return directory;
 }
 
+bool RunsAsAdministrator()
+{
+    return ::geteuid() == 0;
+}
+
 bool FileExists(const std::string& fileName)
 {
     struct stat st {};

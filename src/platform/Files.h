@@ -20,6 +20,10 @@ std::string GetProgramDirectory();
 // empty text and ERROR_INSUFFICIENT_BUFFER as the last error.
 std::string GetSystemDirectoryA(DWORD size = MAX_PATH);
 
+// True when the process runs with root's rights (effective user 0): the system directory
+// and, once installed, the program's own directory are root's alone.
+bool RunsAsAdministrator();
+
 // True when `fileName` names an existing file (symbolic links followed); false for a
 // directory or anything that cannot be looked at.
 bool FileExists(const std::string& fileName);

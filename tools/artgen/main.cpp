@@ -2,6 +2,8 @@
 //
 //   artgen <out-dir> [--preview <file.png>]   draw every picture into <out-dir>
 //   artgen --check <dir>                       verify the pictures in <dir>
+//   artgen --icons <dir>                       draw the desktop icon into a hicolor theme
+//                                              folder <dir> (<dir>/<N>x<N>/apps/xiuheng.png)
 //
 // Every picture is an uncompressed 24-bit bottom-up bitmap at its exact size, and none holds
 // a pixel in the bitmap buttons' olive key colour (#808000): the buttons would punch holes
@@ -12,6 +14,7 @@
 #include "Background.h"
 #include "BmpFile.h"
 #include "Controls.h"
+#include "Icon.h"
 #include "Layout.h"
 #include "Preview.h"
 
@@ -108,9 +111,21 @@ int Generate(const QString &dir, const QString &previewPath)
     return Check(dir);
 }
 
+int Icons(const QString &dir)
+{
+    const QStringList problems = WriteIcons(dir, QStringLiteral("xiuheng"));
+    for (const QString &problem : problems)
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+    if (!problems.isEmpty())
+        return EXIT_FAILURE;
+    std::printf("wrote the icon at %d sizes to %s\n", int(IconSizes().size()), qPrintable(dir));
+    return EXIT_SUCCESS;
+}
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: artgen <out-dir> [--preview <file.png>]\n       artgen --check <dir>\n");
+    std::fprintf(stderr, "usage: artgen <out-dir> [--preview <file.png>]\n       artgen --check <dir>\n"
+                         "       artgen --icons <dir>\n");
     return 2;
 }
 
@@ -126,7 +141,8 @@ int main(int argc, char **argv)
     }();
     if (args.size() == 2 && args[0] == "--check")
         return Check(args[1]);
-    if (args.size() != 1 && !(args.size() == 3 && args[1] == "--preview"))
+    const bool icons = args.size() == 2 && args[0] == "--icons";
+    if (!icons && args.size() != 1 && !(args.size() == 3 && args[1] == "--preview"))
         return Usage();
 
     // Drawing needs fonts but no screen.
@@ -134,6 +150,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     try {
+        if (icons)
+            return Icons(args[1]);
         return Generate(args[0], args.size() == 3 ? args[2] : QString());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "artgen: %s\n", e.what());
