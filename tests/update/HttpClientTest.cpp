@@ -335,6 +335,61 @@ TEST(HttpRequest, CookiesAreStoredSentBackAndFolded)
     EXPECT_EQ(server.Accepts(), 1);
 }
 
+// A server that sets cookie after cookie gets neither unbounded memory nor an unbounded
+// request: the newest cookies are kept, and the Cookie header stops at its size limit.
+TEST(HttpRequest, CookiesKeptAndSentAreBounded)
+{
+    const int sent = 1000;
+    auto name = [](int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "c%04d", i);
+        return std::string(text);
+    };
+    const std::string value(20, 'v');
+    std::string answer = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < sent; ++i)
+        answer += "Set-Cookie: " + name(i) + "=" + value + "\r\n";
+    answer += "Set-Cookie: " + name(sent - 1) + "=replaced\r\n"; // replaces, takes no more room
+    answer += "Content-Length: 0\r\n\r\n";
+    TScriptedServer server({S::Accept(), S::Read(), S::Send(answer), S::Read(), S::Send(Ok(""))});
+    THttpClient client;
+    client.ReadTimeout = 2000;
+    ASSERT_TRUE(Fetch(client, server.Url("/")).Ok);
+
+    const auto& kept = client.CookieManager().Cookies();
+    ASSERT_EQ(kept.size(), TCookieStore::MaxCookies);
+    const int firstKept = sent - static_cast<int>(TCookieStore::MaxCookies);
+    EXPECT_EQ(kept.front().Name, name(firstKept)); // the oldest went first
+    EXPECT_EQ(kept.back().Name, name(sent - 1));
+    EXPECT_EQ(kept.back().Value, "replaced");
+
+    ASSERT_TRUE(Fetch(client, server.Url("/")).Ok);
+    ASSERT_EQ(server.Requests().size(), 2u);
+    // Unfold the Cookie header of the second request.
+    const std::string request = server.Requests()[1];
+    const auto start = request.find("\r\nCookie: ");
+    ASSERT_NE(start, std::string::npos);
+    std::string cookie;
+    for (std::size_t pos = start + 2;;) {
+        const auto end = request.find("\r\n", pos);
+        cookie += request.substr(pos, end - pos);
+        pos = end + 2;
+        if (request[pos] != ' ')
+            break;
+    }
+    cookie.erase(0, std::string("Cookie: ").size());
+    // As many as fit, oldest first; one too long for the room left stays home, a shorter
+    // one after it still goes.
+    std::string expected;
+    int next = firstKept;
+    for (; expected.size() + 28 <= TCookieStore::MaxCookieHeader; ++next)
+        expected += (expected.empty() ? "" : "; ") + name(next) + "=" + value;
+    expected += "; " + name(sent - 1) + "=replaced";
+    ASSERT_LT(next, sent - 1);
+    EXPECT_EQ(cookie, expected);
+    EXPECT_LE(cookie.size(), TCookieStore::MaxCookieHeader);
+}
+
 TEST(HttpRequest, CookieExpiryAndReplacement)
 {
     TCookieStore store;
