@@ -40,6 +40,13 @@ public:
     EMaxLineLengthExceeded() : Exception("Max line length exceeded.") {}
 };
 
+// "Max header size exceeded.": the status line and headers of an answer (with those of
+// any 100 answers before it) are longer than the client takes.
+class EMaxHeaderSizeExceeded : public platform::Exception {
+public:
+    EMaxHeaderSizeExceeded() : Exception("Max header size exceeded.") {}
+};
+
 // A second request on a client that is still busy with one.
 class EHttpClientBusy : public platform::Exception {
 public:

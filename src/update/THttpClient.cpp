@@ -153,12 +153,20 @@ void THttpClient::Exchange(const THttpUrl& url, std::string& target, bool& compl
 
 THttpClient::TResponseHead THttpClient::ReadHead(const THttpUrl& url)
 {
+    std::size_t taken = 0;
+    auto readLine = [&]() {
+        std::string line = FConnection.ReadLine(MaxLineLength, ReadTimeout);
+        taken += line.size() + 2;
+        if (taken > MaxHeaderSize)
+            throw EMaxHeaderSizeExceeded();
+        return line;
+    };
     for (;;) {
         TResponseHead head;
-        head.StatusLine = FConnection.ReadLine(MaxLineLength, ReadTimeout);
+        head.StatusLine = readLine();
         head.Code = StatusCode(head.StatusLine);
         for (;;) {
-            std::string line = FConnection.ReadLine(MaxLineLength, ReadTimeout);
+            std::string line = readLine();
             if (line.empty())
                 break;
             if ((line[0] == ' ' || line[0] == '\t') && !head.Headers.empty()) {

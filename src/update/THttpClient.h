@@ -19,6 +19,10 @@ class THttpClient {
 public:
     // Longest status, header or chunk-size line.
     static constexpr std::size_t MaxLineLength = 16384;
+    // Most bytes of status lines and headers one answer may take, 100 answers before it
+    // included (each line counted with CR LF): far beyond any real answer, and a bound on
+    // what a server can make us hold.
+    static constexpr std::size_t MaxHeaderSize = 256 * 1024;
     // Read limit while the body of a refused answer is taken.
     static constexpr int ErrorBodyReadTimeout = 2000;
 
@@ -39,7 +43,7 @@ public:
     // exception derived from platform::Exception: EHttpProtocolException for an answer
     // that is not accepted (redirects, 401, 404, 500 ...), EConnectTimeout,
     // EReadTimeout, EConnClosedGracefully, EMaxLineLengthExceeded,
-    // platform::ESocketError, or EHttpClientBusy at once when a Get is already running
+    // EMaxHeaderSizeExceeded, platform::ESocketError, or EHttpClientBusy at once when a Get is already running
     // (a nested call from an event served during the waits). After a failure target
     // may hold part of a body.
     void Get(const std::string& url, std::string& target);

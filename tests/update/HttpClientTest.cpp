@@ -78,6 +78,22 @@ const std::string kGraceful = "Connection Closed Gracefully.";
 const std::string kChunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
 const std::string kLongStatus = "HTTP/1.1 404 " + std::string(16384 - 13, 'x');
 
+// `count` header lines of 100 bytes each, CR LF included.
+std::string Filler(int count)
+{
+    std::string lines;
+    for (int i = 0; i < count; ++i)
+        lines += "X-Filler: " + std::string(88, 'f') + "\r\n";
+    return lines;
+}
+std::string Repeat(const std::string& text, int count)
+{
+    std::string all;
+    for (int i = 0; i < count; ++i)
+        all += text;
+    return all;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Answers, AnswerTest,
     ::testing::Values(
@@ -156,6 +172,13 @@ INSTANTIATE_TEST_SUITE_P(
         TAnswerCase{"HeaderLineOverTheLimit",
                     {S::Send("HTTP/1.1 200 OK\r\nX-Long: " + std::string(20000, 'h') + "\r\nContent-Length: 0\r\n\r\n")},
                     Failure("Max line length exceeded."), false},
+        // The whole header block is bounded too, 100 answers before the real one included.
+        TAnswerCase{"HeaderBlockUnderItsLimit",
+                    {S::Send("HTTP/1.1 200 OK\r\n" + Filler(2000) + "Content-Length: 2\r\n\r\nok")}, Success("ok"), true},
+        TAnswerCase{"HeaderBlockOverItsLimit", {S::Send("HTTP/1.1 200 OK\r\n" + Filler(2700))},
+                    Failure("Max header size exceeded."), false},
+        TAnswerCase{"EndlessContinueAnswers", {S::Send(Repeat("HTTP/1.1 100 Continue\r\nX-A: b\r\n\r\n", 20000))},
+                    Failure("Max header size exceeded."), false},
         TAnswerCase{"ChunkSizeLineOverTheLimit", {S::Send(kChunked + "1" + std::string(17000, ' ') + "\r\n")},
                     Failure("Max line length exceeded."), false},
         TAnswerCase{"NeverAnswers", {}, Failure("Read Timeout"), false, 300},
