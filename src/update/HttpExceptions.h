@@ -4,6 +4,9 @@
 
 #include "platform/Exceptions.h"
 
+#include <cstddef>
+#include <string>
+
 // An answer whose status is not accepted: the status line as received is the
 // message; the code and the answer's body travel along.
 class EHttpProtocolException : public platform::Exception {
@@ -45,6 +48,16 @@ public:
 class EMaxHeaderSizeExceeded : public platform::Exception {
 public:
     EMaxHeaderSizeExceeded() : Exception("Max header size exceeded.") {}
+};
+
+// A body larger than the client takes, refused before it is read (or, without a length
+// announced, as soon as it grows past the limit).
+class EBodyTooLarge : public platform::Exception {
+public:
+    explicit EBodyTooLarge(std::size_t limit)
+        : Exception("Download larger than " + std::to_string(limit) + " bytes.")
+    {
+    }
 };
 
 // A second request on a client that is still busy with one.

@@ -198,6 +198,10 @@ void THttpClient::ReadBody(const TResponseHead& head, std::string& target, int t
     const bool hasLength = lengthHeader && ParseInteger(Trim(*lengthHeader), length) && length >= 0;
 
     if (hasLength && length >= 1) {
+        // Refused before a byte is read; what is accepted is taken as it arrives, so a
+        // length the server never sends costs nothing.
+        if (static_cast<unsigned long long>(length) > MaxBodySize)
+            throw EBodyTooLarge(MaxBodySize);
         FConnection.ReadBytes(target, static_cast<std::size_t>(length), timeoutMs);
     } else if (Lower(head.Value("Transfer-Encoding")).find("chunked") != std::string::npos) {
         // Coding names are case-insensitive: a "Chunked" body read as raw bytes would hand
@@ -205,13 +209,14 @@ void THttpClient::ReadBody(const TResponseHead& head, std::string& target, int t
         ReadChunked(target, timeoutMs);
     } else if (!hasLength) {
         // No usable length: the body runs to the server's close.
-        FConnection.ReadToClose(target, timeoutMs);
+        FConnection.ReadToClose(target, MaxBodySize, timeoutMs);
     }
     // Content-Length 0: no body.
 }
 
 void THttpClient::ReadChunked(std::string& target, int timeoutMs)
 {
+    std::size_t total = 0;
     for (;;) {
         const std::string line = FConnection.ReadLine(MaxLineLength, timeoutMs);
         // Chunk extensions after ";" are of no use to us.
@@ -223,6 +228,9 @@ void THttpClient::ReadChunked(std::string& target, int timeoutMs)
         const std::size_t size = std::stoull(sizeText, nullptr, 16);
         if (size == 0)
             break;
+        if (size > MaxBodySize - total)
+            throw EBodyTooLarge(MaxBodySize);
+        total += size;
         FConnection.ReadBytes(target, size, timeoutMs);
         if (!FConnection.ReadLine(MaxLineLength, timeoutMs).empty())
             throw platform::EConvertError("Chunk data longer than its size");

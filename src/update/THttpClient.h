@@ -34,6 +34,9 @@ public:
     // then still has 120000 ms).
     int ConnectTimeout = 0;
     int ReadTimeout = 0;
+    // Largest body taken, in bytes: the tool's files are a few hundred kilobytes, and a
+    // server must not make us hold gigabytes. Bigger bodies fail with EBodyTooLarge.
+    std::size_t MaxBodySize = 256u << 20;
     // Cookies set by answers are stored and sent back.
     bool AllowCookies = true;
     // The headers every request carries (Accept and User-Agent are preset).
@@ -43,7 +46,7 @@ public:
     // exception derived from platform::Exception: EHttpProtocolException for an answer
     // that is not accepted (redirects, 401, 404, 500 ...), EConnectTimeout,
     // EReadTimeout, EConnClosedGracefully, EMaxLineLengthExceeded,
-    // EMaxHeaderSizeExceeded, platform::ESocketError, or EHttpClientBusy at once when a Get is already running
+    // EMaxHeaderSizeExceeded, EBodyTooLarge, platform::ESocketError, or EHttpClientBusy at once when a Get is already running
     // (a nested call from an event served during the waits). After a failure target
     // may hold part of a body.
     void Get(const std::string& url, std::string& target);

@@ -220,15 +220,8 @@ std::string THttpConnection::ReadLine(std::size_t maxLength, int timeoutMs)
 
 void THttpConnection::ReadBytes(std::string& target, std::size_t count, int timeoutMs)
 {
-    // The whole body's room is taken first; the bytes are then appended block by block
-    // through a small buffer that stays in the cache, so the target is written once.
-    try {
-        if (count > target.max_size() - target.size())
-            throw std::length_error("body too large");
-        target.reserve(target.size() + count);
-    } catch (const std::exception&) {
-        throw platform::Exception("Out of memory.");
-    }
+    // The room grows with the bytes that came, never with what the server only announced.
+    // They are appended block by block through a small buffer that stays in the cache.
     const std::size_t buffered = std::min(count, Buffered());
     target.append(FBuffer, FPos, buffered);
     FPos += buffered;
@@ -242,11 +235,18 @@ void THttpConnection::ReadBytes(std::string& target, std::size_t count, int time
     }
 }
 
-void THttpConnection::ReadToClose(std::string& target, int timeoutMs)
+void THttpConnection::ReadToClose(std::string& target, std::size_t limit, int timeoutMs)
 {
+    std::size_t taken = Buffered();
+    if (taken > limit)
+        throw EBodyTooLarge(limit);
     target.append(FBuffer, FPos, std::string::npos);
     FBuffer.clear();
     FPos = 0;
-    while (const std::size_t got = Receive(FBlock.data(), RecvBlockSize, timeoutMs))
+    while (const std::size_t got = Receive(FBlock.data(), RecvBlockSize, timeoutMs)) {
+        if (got > limit - taken)
+            throw EBodyTooLarge(limit);
+        taken += got;
         target.append(FBlock.data(), got);
+    }
 }

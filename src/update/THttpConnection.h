@@ -48,13 +48,14 @@ public:
     // line longer than maxLength, EConnClosedGracefully when the server closes first.
     std::string ReadLine(std::size_t maxLength, int timeoutMs);
 
-    // Appends exactly count bytes to target, after enlarging its room for all of them. On a
-    // failure target keeps the bytes that did arrive; EConnClosedGracefully when the server
+    // Appends exactly count bytes to target, which grows as they arrive. On a failure
+    // target keeps the bytes that did arrive; EConnClosedGracefully when the server
     // closes first.
     void ReadBytes(std::string& target, std::size_t count, int timeoutMs);
 
-    // Appends everything up to the server's close to target.
-    void ReadToClose(std::string& target, int timeoutMs);
+    // Appends everything up to the server's close to target; EBodyTooLarge as soon as
+    // more than limit bytes have come.
+    void ReadToClose(std::string& target, std::size_t limit, int timeoutMs);
 
 private:
     void ConnectOnHelperThread(const std::string& ip, std::uint16_t port, int limitMs, bool serveWindow);

@@ -163,6 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Failure("'zz' is not a valid chunk size"), false},
         TAnswerCase{"ChunkSizeTooLarge", {S::Send(kChunked + "fffffffffffffffff\r\n")},
                     Failure("'fffffffffffffffff' is not a valid chunk size"), false},
+        // Bodies over 256 MB are refused before anything is read or reserved.
+        TAnswerCase{"LengthOverTheCap", {S::Send("HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\nabc")},
+                    Failure("Download larger than 268435456 bytes."), false},
+        TAnswerCase{"ChunksOverTheCap", {S::Send(kChunked + "10000001\r\n" + std::string(5, 'a'))},
+                    Failure("Download larger than 268435456 bytes."), false},
         TAnswerCase{"ChunkLongerThanItsSize", {S::Send(kChunked + "3\r\nhello\r\n0\r\n\r\n")},
                     Failure("Chunk data longer than its size"), false},
         TAnswerCase{"StatusLineAtTheLimit", {S::Send(kLongStatus + "\r\nContent-Length: 0\r\n\r\n")},
@@ -435,6 +440,57 @@ TEST(HttpRequest, CookieExpiryAndReplacement)
     EXPECT_EQ(store.CookieHeader("badexample.com", "/"), "");
     EXPECT_EQ(ParseCookieDate("Sun Nov  6 08:49:37 1994"), ParseCookieDate("Sun, 06 Nov 1994 08:49:37 GMT"));
     EXPECT_FALSE(ParseCookieDate("tomorrow").has_value());
+}
+
+// ---- what a body may cost ------------------------------------------------------------
+
+// The body's room grows with what arrives, not with what the server announces.
+TEST(HttpBody, RoomGrowsWithTheBytesThatCame)
+{
+    struct Row {
+        const char* Name;
+        std::string Answer;
+    } rows[] = {
+        {"length", "HTTP/1.1 200 OK\r\nContent-Length: 200000000\r\n\r\nabcde"},
+        {"chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" "ffffff0\r\nabcde"},
+    };
+    for (const Row& row : rows) {
+        TScriptedServer server({S::Accept(), S::Read(), S::Send(row.Answer), S::Close()});
+        THttpClient client;
+        client.ReadTimeout = 2000;
+        std::string target;
+        try {
+            client.Get(server.Url("/"), target);
+            ADD_FAILURE() << row.Name << ": a cut body was taken as whole";
+        } catch (const EConnClosedGracefully&) {
+        }
+        EXPECT_EQ(target, "abcde") << row.Name;
+        EXPECT_LT(target.capacity(), 1u << 20) << row.Name;
+    }
+}
+
+// A body without a length, or in chunks, is counted as it comes.
+TEST(HttpBody, BodiesStopAtTheCap)
+{
+    const std::string untilClose = "HTTP/1.1 200 OK\r\n\r\n";
+    struct Row {
+        std::string Answer;
+        bool Fits;
+    } rows[] = {
+        {untilClose + std::string(10, 'b'), true},
+        {untilClose + std::string(11, 'b'), false},
+        {kChunked + "6\r\nabcdef\r\n4\r\nghij\r\n0\r\n\r\n", true},
+        {kChunked + "6\r\nabcdef\r\n5\r\nghijk\r\n0\r\n\r\n", false},
+    };
+    for (const Row& row : rows) {
+        TScriptedServer server({S::Accept(), S::Read(), S::Send(row.Answer), S::Close()});
+        THttpClient client;
+        client.ReadTimeout = 2000;
+        client.MaxBodySize = 10;
+        const TOutcome got = Fetch(client, server.Url("/"));
+        EXPECT_EQ(got.Ok, row.Fits) << got;
+        EXPECT_EQ(got.Message, row.Fits ? "" : "Download larger than 10 bytes.") << row.Answer;
+    }
 }
 
 // ---- the connection between requests ------------------------------------------------
