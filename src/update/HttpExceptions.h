@@ -31,6 +31,16 @@ public:
     EReadTimeout() : Exception("Read Timeout") {}
 };
 
+// An exchange that has not ended within the client's total limit, however steadily the
+// server kept sending.
+class ETotalTimeout : public platform::Exception {
+public:
+    explicit ETotalTimeout(int limitMs)
+        : Exception("Download not finished within " + std::to_string(limitMs) + " ms.")
+    {
+    }
+};
+
 // "Connection Closed Gracefully.": the server closed before the answer was complete.
 class EConnClosedGracefully : public platform::Exception {
 public:

@@ -6,6 +6,8 @@
 #include "TAntiFreeze.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <cctype>
 #include <limits>
 #include <utility>
@@ -89,6 +91,7 @@ void THttpClient::Get(const std::string& url, std::string& target)
         ~Idle() { Busy = false; }
     } idle{FBusy};
 
+    const auto start = THttpConnection::TClock::now();
     const THttpUrl parsed = THttpUrl::Parse(url);
     if (parsed.Protocol != "http")
         throw platform::Exception("Protocol \"" + parsed.Protocol + "\" is not supported.");
@@ -115,6 +118,9 @@ void THttpClient::Get(const std::string& url, std::string& target)
             FConnection.Close();
     };
     try {
+        FConnection.BeginExchange(
+            TotalTimeout > 0 ? std::optional(start + std::chrono::milliseconds(TotalTimeout)) : std::nullopt,
+            TotalTimeout);
         FConnection.Send(Request.BuildGet(parsed.Document, host, cookie));
         Exchange(parsed, target, complete, keep);
     } catch (...) {

@@ -34,6 +34,9 @@ public:
     // then still has 120000 ms).
     int ConnectTimeout = 0;
     int ReadTimeout = 0;
+    // Limit in ms for a whole exchange, counted from the start of Get; 0 means none. A
+    // server that trickles its answer a byte at a time never runs out the read limit.
+    int TotalTimeout = 120000;
     // Largest body taken, in bytes: the tool's files are a few hundred kilobytes, and a
     // server must not make us hold gigabytes. Bigger bodies fail with EBodyTooLarge.
     std::size_t MaxBodySize = 256u << 20;
@@ -45,7 +48,7 @@ public:
     // Fetches url and appends the answer's body to target. Every failure raises an
     // exception derived from platform::Exception: EHttpProtocolException for an answer
     // that is not accepted (redirects, 401, 404, 500 ...), EConnectTimeout,
-    // EReadTimeout, EConnClosedGracefully, EMaxLineLengthExceeded,
+    // EReadTimeout, ETotalTimeout, EConnClosedGracefully, EMaxLineLengthExceeded,
     // EMaxHeaderSizeExceeded, EBodyTooLarge, platform::ESocketError, or EHttpClientBusy at once when a Get is already running
     // (a nested call from an event served during the waits). After a failure target
     // may hold part of a body.

@@ -682,6 +682,54 @@ TEST(HttpWindow, UnlimitedReadServesTheWindowEveryIdleStretch)
     EXPECT_GE(antiFreeze.ProcessCount(), 1 + 2);
 }
 
+// A server that sends a byte now and then never runs out the read limit: the window is
+// served on a steady beat all the same, and the whole exchange has a limit of its own.
+std::vector<S::Step> Trickle(const std::string& head, int bytes, int everyMs)
+{
+    std::vector<S::Step> script = {S::Accept(), S::Read(), S::Send(head)};
+    for (int i = 0; i < bytes; ++i) {
+        script.push_back(S::Pause(everyMs));
+        script.push_back(S::Send("t"));
+    }
+    return script;
+}
+
+TEST(HttpWindow, TrickleStillServesTheWindowSteadily)
+{
+    TScriptedServer server(Trickle("HTTP/1.1 200 OK\r\nContent-Length: 24\r\n\r\n", 24, 50));
+    TAntiFreeze antiFreeze;
+    THttpClient client(&antiFreeze);
+    client.ConnectTimeout = 10000;
+    client.ReadTimeout = 10000; // never runs out: a byte comes every 50 ms
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(20);
+    EXPECT_EQ(Fetch(client, server.Url("/")).Body, std::string(24, 't'));
+    // 1.2 s of trickle: served about every 250 ms, not only at the connect.
+    EXPECT_GE(antiFreeze.ProcessCount(), 1 + 3);
+    EXPECT_GE(ticks, 3);
+}
+
+TEST(HttpWindow, EndlessTrickleEndsAtTheTotalLimit)
+{
+    EXPECT_EQ(THttpClient().TotalTimeout, 120000);
+    for (const bool withAntiFreeze : {true, false}) {
+        // Far longer than the limit, one byte each 100 ms: the read limit never runs out.
+        TScriptedServer server(Trickle("HTTP/1.1 200 OK\r\n\r\n", 100, 100));
+        TAntiFreeze antiFreeze;
+        THttpClient client(withAntiFreeze ? &antiFreeze : nullptr);
+        client.ReadTimeout = 1000;
+        client.TotalTimeout = 800;
+        const auto start = std::chrono::steady_clock::now();
+        const TOutcome got = Fetch(client, server.Url("/"));
+        EXPECT_EQ(got.Message, "Download not finished within 800 ms.") << got;
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
+        EXPECT_LT(server.StepsDone(), 3 + 2 * 100); // it did not wait for the server to finish
+        EXPECT_FALSE(client.Connected());
+    }
+}
+
 TEST(HttpWindow, SecondRequestWhileBusyIsRefused)
 {
     TScriptedServer server({S::Accept(), S::Read(), S::Pause(400), S::Send(Ok("first"))});
