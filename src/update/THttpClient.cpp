@@ -199,9 +199,14 @@ THttpClient::TResponseHead THttpClient::ReadHead(const THttpUrl& url)
 
 void THttpClient::ReadBody(const TResponseHead& head, std::string& target, int timeoutMs)
 {
+    // The first Content-Length counts.
     const std::string* lengthHeader = head.Find("Content-Length");
     long long length = 0;
-    const bool hasLength = lengthHeader && ParseInteger(Trim(*lengthHeader), length) && length >= 0;
+    // A length that is there but cannot be read leaves the body's end unknown: taking the
+    // body to the close instead would hand a cut one over as whole.
+    if (lengthHeader && (!ParseInteger(Trim(*lengthHeader), length) || length < 0))
+        throw platform::EConvertError("'" + Trim(*lengthHeader) + "' is not a valid content length");
+    const bool hasLength = lengthHeader != nullptr;
 
     if (hasLength && length >= 1) {
         // Refused before a byte is read; what is accepted is taken as it arrives, so a
@@ -214,7 +219,7 @@ void THttpClient::ReadBody(const TResponseHead& head, std::string& target, int t
         // the chunk framing to the caller as if it were the file.
         ReadChunked(target, timeoutMs);
     } else if (!hasLength) {
-        // No usable length: the body runs to the server's close.
+        // No length: the body runs to the server's close.
         FConnection.ReadToClose(target, MaxBodySize, timeoutMs);
     }
     // Content-Length 0: no body.
