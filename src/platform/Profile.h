@@ -52,7 +52,8 @@ std::string GetPrivateProfileStringA(std::string_view section, std::string_view 
 // Sets `key` in `section` of `fileName` to `value`, creating the file and the section
 // where missing. False, with the thread's last error set, when the file could not be
 // written; the old file is then unchanged. Names that could not be read back as written
-// (empty, or holding a line end, a NUL, '=' in a key, ']' in a section, a key starting
+// (empty, or holding a line end, a NUL, '=' in a key, ']' in a section, a section ending
+// in the lead byte of a double-byte character without its trail byte, a key starting
 // with '[' or ';') and values holding a line end or a NUL are refused with
 // ERROR_INVALID_PARAMETER, so a value can never inject lines into the file. An existing
 // file that this process may not write is refused with ERROR_ACCESS_DENIED.

@@ -100,6 +100,15 @@ const TProfileCase Cases[] = {
     {"a key with '=' is refused", "[Config]\nA=1\n", TOp::Write, "Config", "A=B", "2", "false"},
     {"a section with ']' is refused", "[Config]\nA=1\n", TOp::Write, "Con]fig", "A", "2", "false"},
     {"an empty key is refused", NoFile, TOp::Write, "Config", " ", "2", "false"},
+    // A lead byte at the end of a section name would take the ']' for its trail byte.
+    {"a section ending in a lone lead byte is refused", "[Config]\nA=1\n", TOp::Write, "Con\xB0", "A", "2", "false"},
+    {"... also when a blank follows it", "[Config]\nA=1\n", TOp::Write, "\xB0\x41\xB0 ", "A", "2", "false"},
+    {"a section of whole double-byte characters is written", NoFile, TOp::Write, "\xB0\x41\xB0\xB0", "A", "2", "true",
+        "[\xB0\x41\xB0\xB0]\r\nA=2\r\n"},
+    {"a section with ']' as a trail byte is written", NoFile, TOp::Write, "\x81\x5D", "A", "2", "true",
+        "[\x81\x5D]\r\nA=2\r\n"},
+    {"a key ending in a lead byte is written", NoFile, TOp::Write, "Config", "A\xB0", "2", "true",
+        "[Config]\r\nA\xB0=2\r\n"},
 };
 // clang-format on
 
