@@ -207,7 +207,11 @@ std::string EditedText(const std::string& text, std::string_view section, std::s
     std::string result = text.substr(0, line.End);
     if (line.ContentEnd == line.End)
         result += eol; // the last line of the file had no end
-    result.append(key).append("=").append(value).append(eol);
+    result.append(key).append("=").append(value);
+    // A lone CR right before the LF of the next line would make one line end of the two,
+    // and that line would be gone.
+    const bool beforeLf = line.End < text.size() && text[line.End] == '\n';
+    result.append(eol == "\r" && beforeLf ? "\r\n" : eol);
     result.append(text, line.End, std::string::npos);
     return result;
 }

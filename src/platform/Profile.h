@@ -24,7 +24,9 @@
 // as the file spells it, the line keeping its own line end); a missing key is added after
 // the last key line of its section (or right after the section's header); a missing
 // section is added at the end. Every other byte of the file stays as it was. New lines end
-// like the first line of the file that has an end, or in CR LF in a file without one.
+// like the first line of the file that has an end, or in CR LF in a file without one; a
+// line inserted before a line that starts with LF ends in CR LF rather than CR alone, so
+// that the two cannot merge into one line end.
 // The file is replaced as a whole: the new text goes to a temporary file in the same
 // directory, is flushed to disk and renamed over the old one, so a crash leaves either the
 // old or the new file, never a half-written one. A file that is a symbolic link is written

@@ -90,6 +90,11 @@ const TProfileCase Cases[] = {
     {"appends to a last line without end", "[Config]\nA=1", TOp::Write, "Config", "B", "2", "true", "[Config]\nA=1\nB=2\n"},
     {"appends the section at the end", "[Other]\r\nX=1", TOp::Write, "Config", "B", "2", "true", "[Other]\r\nX=1\r\n[Config]\r\nB=2\r\n"},
     {"new lines end like the file's", "[Config]\rA=1\r", TOp::Write, "Config", "B", "2", "true", "[Config]\rA=1\rB=2\r"},
+    // Its CR alone would join the LF of the empty line after it, and that line would be gone.
+    {"an inserted line keeps the empty line after it", "[Config]\rA=1\n\n[Other]\r", TOp::Write, "Config", "B", "2",
+        "true", "[Config]\rA=1\nB=2\r\n\n[Other]\r"},
+    {"... also after a header without keys", ";\r[Config]\n\n[Other]\r", TOp::Write, "Config", "B", "2",
+        "true", ";\r[Config]\nB=2\r\n\n[Other]\r"},
     {"writes to the first of duplicate sections",
         "[Config]\nA=1\n[Config]\nB=1\n", TOp::Write, "Config", "B", "2", "true", "[Config]\nA=1\nB=2\n[Config]\nB=1\n"},
     {"writes the first of duplicate keys", "[Config]\nA=1\nA=2\n", TOp::Write, "Config", "A", "3", "true", "[Config]\nA=3\nA=2\n"},
