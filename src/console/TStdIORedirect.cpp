@@ -317,7 +317,15 @@ void TStdIORedirect::ProcessHandOvers()
 void TStdIORedirect::DeliverLines(TStdIOChannel& channel, TStdIOSide side)
 {
     const bool output = side == TStdIOSide::Output;
-    std::string& line = output ? FOutputLine : FErrorLine;
+    // A later run has started: what a process of this one still writes is no part of it.
+    // Its reader only drains the pipe from now on; the bytes it kept go (it waits for us).
+    if (&channel != (output ? FOutput : FError).get()) {
+        channel.Delivering.store(false);
+        std::string().swap(channel.Stream);
+        channel.Pos = 0;
+        return;
+    }
+    std::string& line = channel.Line;
     TLineList& lines = output ? FOutputLines : FErrorLines;
     const TOnText& handler = output ? OnOutputText : OnErrorText;
 
