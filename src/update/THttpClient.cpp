@@ -34,6 +34,12 @@ bool ParseInteger(const std::string& text, long long& value)
     return true;
 }
 
+// A Content-Length: digits and nothing else; false when it does not fit.
+bool ParseLength(const std::string& text, long long& value)
+{
+    return !text.empty() && std::isdigit(static_cast<unsigned char>(text[0])) && ParseInteger(text, value);
+}
+
 // The second space-separated field of a status line as a number, -1 when it is none.
 int StatusCode(const std::string& statusLine)
 {
@@ -204,7 +210,7 @@ void THttpClient::ReadBody(const TResponseHead& head, std::string& target, int t
     long long length = 0;
     // A length that is there but cannot be read leaves the body's end unknown: taking the
     // body to the close instead would hand a cut one over as whole.
-    if (lengthHeader && (!ParseInteger(Trim(*lengthHeader), length) || length < 0))
+    if (lengthHeader && !ParseLength(Trim(*lengthHeader), length))
         throw platform::EConvertError("'" + Trim(*lengthHeader) + "' is not a valid content length");
     const bool hasLength = lengthHeader != nullptr;
 

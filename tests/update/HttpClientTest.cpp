@@ -121,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Failure("'99999999999999999999' is not a valid content length"), false},
         TAnswerCase{"LengthNegative", {S::Send("HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nhello"), S::Close()},
                     Failure("'-5' is not a valid content length"), false},
+        TAnswerCase{"LengthWithASign", {S::Send("HTTP/1.1 200 OK\r\nContent-Length: +5\r\n\r\nhello"), S::Close()},
+                    Failure("'+5' is not a valid content length"), false},
         TAnswerCase{"LengthEmpty", {S::Send("HTTP/1.1 200 OK\r\nContent-Length:\r\n\r\nhello"), S::Close()},
                     Failure("'' is not a valid content length"), false},
         TAnswerCase{"RefusedWithLengthNotANumber",
