@@ -19,6 +19,7 @@ struct TStdIOChannel {
     platform::UniqueFd Handle; // our end of the pipe, not inheritable
     std::string Stream;        // every byte read from it in this run; appended by the reader only
     std::size_t Pos = 0;       // bytes up to here have been cut into lines (window thread)
+    std::string Line;          // the line being put together (window thread)
     std::atomic<bool> ReaderDone{false}; // the reader has ended and no longer touches Stream
     // Bytes the reader has appended to Stream so far.
     std::atomic<std::size_t> Received{0};
@@ -26,7 +27,8 @@ struct TStdIOChannel {
     // yet. Set by the reader before it reads; cleared by the window thread once it has cut
     // them, or by the reader when there is nothing to hand over.
     std::atomic<bool> Holding{false};
-    // Lines of this side are still delivered (a handler that raised ends that).
+    // Lines of this side are still delivered (a handler that raised ends that, and so does
+    // the start of the next run).
     std::atomic<bool> Delivering{true};
 };
 

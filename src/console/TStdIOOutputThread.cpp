@@ -40,7 +40,8 @@ void TStdIOOutputThread::Execute()
         FChannel->Stream.append(buffer, bytesRead);
         FChannel->Received.fetch_add(bytesRead);
         try {
-            delivering = FLink->HandOver(*FChannel, FSide);
+            // The window thread ends delivery for a run that a later run has replaced.
+            delivering = FLink->HandOver(*FChannel, FSide) && FChannel->Delivering.load();
         } catch (...) {
             delivering = false; // a handler raised: this run's delivery on this side ends
         }

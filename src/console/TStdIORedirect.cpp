@@ -1,5 +1,6 @@
 #include "TStdIORedirect.h"
 
+#include "LineCutting.h"
 #include "OwnerMark.h"
 #include "TStdIOInputQueue.h"
 #include "TStdIOInputThread.h"
@@ -15,9 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstdint>
-#include <cstring>
 
 namespace console {
 
@@ -26,27 +24,6 @@ using namespace platform;
 namespace {
 constexpr std::chrono::microseconds HandOverSpin{50};
 constexpr qint64 EventInterval = 1'000'000; // ns
-
-// The first byte below 32 at or after pos, or size: eight bytes at a time, since almost
-// every byte of console output is text.
-std::size_t NextControlByte(const char* p, std::size_t pos, std::size_t size)
-{
-    static_assert(std::endian::native == std::endian::little, "the lowest byte of a word comes first");
-    constexpr std::uint64_t Spaces = 0x2020202020202020ULL;
-    constexpr std::uint64_t HighBits = 0x8080808080808080ULL;
-    while (pos + 8 <= size) {
-        std::uint64_t w;
-        std::memcpy(&w, p + pos, 8);
-        // High bit set in each byte below 32 (and perhaps in bytes above the first such one,
-        // through the borrow, which is why only the lowest counts).
-        if (const std::uint64_t below = (w - Spaces) & ~w & HighBits)
-            return pos + static_cast<std::size_t>(std::countr_zero(below) / 8);
-        pos += 8;
-    }
-    while (pos < size && static_cast<unsigned char>(p[pos]) >= 32)
-        ++pos;
-    return pos;
-}
 } // namespace
 
 TStdIORedirect::TStdIORedirect(QObject* AOwner)
@@ -317,45 +294,23 @@ void TStdIORedirect::ProcessHandOvers()
 void TStdIORedirect::DeliverLines(TStdIOChannel& channel, TStdIOSide side)
 {
     const bool output = side == TStdIOSide::Output;
-    std::string& line = output ? FOutputLine : FErrorLine;
+    // A later run has started: what a process of this one still writes is no part of it.
+    // Its reader only drains the pipe from now on; the bytes it kept go (it waits for us).
+    if (&channel != (output ? FOutput : FError).get()) {
+        channel.Delivering.store(false);
+        std::string().swap(channel.Stream);
+        channel.Pos = 0;
+        return;
+    }
     TLineList& lines = output ? FOutputLines : FErrorLines;
     const TOnText& handler = output ? OnOutputText : OnErrorText;
 
-    // The reader waits while this runs, so the stream holds still. Only CR ends a line;
-    // other bytes below 32 are dropped, 32 to 255 kept as they are.
-    const char* const stream = channel.Stream.data();
-    const std::size_t size = channel.Stream.size();
-    std::size_t pos = channel.Pos;
-    std::string st; // the handler's copy: the line buffer and the list may change while it runs
-    while (pos < size) {
-        const std::size_t text = NextControlByte(stream, pos, size);
-        if (text == size) {
-            line.append(stream + pos, text - pos);
-            pos = size;
-            break;
-        }
-        const auto b = static_cast<unsigned char>(stream[text]);
-        if (b != 13) {
-            line.append(stream + pos, text - pos);
-            pos = text + 1;
-            continue;
-        }
-        // The line leaves the buffer before the handler runs, so a handler that raises
-        // does not leave it behind as the start of a later line.
-        if (line.empty()) {
-            st.assign(stream + pos, text - pos);
-        } else {
-            line.append(stream + pos, text - pos);
-            st.assign(line);
-            line.clear();
-        }
+    // The reader waits while this runs, so the stream holds still.
+    CutLines(channel.Stream, channel.Pos, channel.Line, [&](const std::string& st) {
         lines.Add(st);
-        pos = text + 1;
-        channel.Pos = pos;
         if (handler)
             handler(this, st);
-    }
-    channel.Pos = pos;
+    });
 }
 
 } // namespace console

@@ -62,7 +62,10 @@ public:
     // Exit code of the last child, fetched when it ended.
     platform::DWORD ExitCode() const { return FExitCode; }
     bool Running() const { return FRunning; }
-    // The lines delivered since the current (or last) run started.
+    // The lines delivered since the current (or last) run started. Each run cuts its own
+    // lines: text a run leaves unterminated never starts a later run's line, and what
+    // processes of a finished run write once the next run has started is dropped, so it
+    // never reaches a later run's lines or handlers.
     const TLineList& OutputLines() const { return FOutputLines; }
     const TLineList& ErrorLines() const { return FErrorLines; }
     // Queues one line for the running child's standard input; a line holding byte 26
@@ -95,8 +98,6 @@ private:
     platform::UniqueFd FInputRead;
     platform::TProcessInformation FProcessInfo;
     platform::DWORD FExitCode = 0;
-    std::string FOutputLine;
-    std::string FErrorLine;
     TLineList FErrorLines;
     TLineList FOutputLines;
     std::shared_ptr<TStdIOInputQueue> FInputLines; // FInputLines and FInputEvent

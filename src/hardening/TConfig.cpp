@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -33,6 +34,14 @@ std::string ProfileValue(const std::string& value)
 }
 
 } // namespace
+
+static_assert(TConfig::MaxValueSize == platform::PROFILE_BUFFER_SIZE - 1);
+
+bool TConfig::ReadsBackWhole(const std::string& value)
+{
+    // Blanks at the edges and enclosing quotes are kept by ProfileValue.
+    return value.size() <= MaxValueSize && value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+}
 
 TConfig::TConfig(std::string programDirectory, TFace* face)
     : FFileName(std::move(programDirectory) + "system.ini"), FFace(face)

@@ -57,6 +57,13 @@ public:
     // Writes only CommandDone, as SaveConfig does. Raises like SaveConfig.
     void SaveDoneFlags();
 
+    // Longest value system.ini gives back whole: it is read through a buffer of
+    // PROFILE_BUFFER_SIZE bytes.
+    static constexpr std::size_t MaxValueSize = 2047;
+    // `value`, written by this class, reads back exactly as it is: no line end or NUL,
+    // and at most MaxValueSize bytes. A value that does not would come back cut.
+    static bool ReadsBackWhole(const std::string& value);
+
     // Records a newly installed version: Steps, then ClientVersion, as given (the run state
     // is the caller's to change). Raises like SaveConfig.
     void SaveUpdate(const std::string& stepsText, const std::string& clientVersion);

@@ -64,6 +64,21 @@ size_t FindCloseBracket(std::string_view s)
     return std::string_view::npos;
 }
 
+// The last byte is the lead byte of a double-byte character without its trail byte. In
+// a section name it would take the ']' after it for its trail byte, and the header would
+// never be found again.
+bool EndsInLoneLeadByte(std::string_view s)
+{
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (IsLeadByte(static_cast<unsigned char>(s[i]))) {
+            if (i + 1 == s.size())
+                return true;
+            ++i;
+        }
+    }
+    return false;
+}
+
 enum class TLineKind { Other, Section, Key };
 
 struct TLine {
@@ -192,7 +207,11 @@ std::string EditedText(const std::string& text, std::string_view section, std::s
     std::string result = text.substr(0, line.End);
     if (line.ContentEnd == line.End)
         result += eol; // the last line of the file had no end
-    result.append(key).append("=").append(value).append(eol);
+    result.append(key).append("=").append(value);
+    // A lone CR right before the LF of the next line would make one line end of the two,
+    // and that line would be gone.
+    const bool beforeLf = line.End < text.size() && text[line.End] == '\n';
+    result.append(eol == "\r" && beforeLf ? "\r\n" : eol);
     result.append(text, line.End, std::string::npos);
     return result;
 }
@@ -205,7 +224,7 @@ bool ValidNames(std::string_view section, std::string_view key, std::string_view
         return false;
     if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) || HasLineBreakOrNul(value))
         return false;
-    if (FindCloseBracket(section) != std::string_view::npos)
+    if (FindCloseBracket(section) != std::string_view::npos || EndsInLoneLeadByte(section))
         return false;
     if (key.find('=') != std::string_view::npos || key.front() == '[' || key.front() == ';')
         return false;

@@ -24,7 +24,9 @@
 // as the file spells it, the line keeping its own line end); a missing key is added after
 // the last key line of its section (or right after the section's header); a missing
 // section is added at the end. Every other byte of the file stays as it was. New lines end
-// like the first line of the file that has an end, or in CR LF in a file without one.
+// like the first line of the file that has an end, or in CR LF in a file without one; a
+// line inserted before a line that starts with LF ends in CR LF rather than CR alone, so
+// that the two cannot merge into one line end.
 // The file is replaced as a whole: the new text goes to a temporary file in the same
 // directory, is flushed to disk and renamed over the old one, so a crash leaves either the
 // old or the new file, never a half-written one. A file that is a symbolic link is written
@@ -52,7 +54,8 @@ std::string GetPrivateProfileStringA(std::string_view section, std::string_view 
 // Sets `key` in `section` of `fileName` to `value`, creating the file and the section
 // where missing. False, with the thread's last error set, when the file could not be
 // written; the old file is then unchanged. Names that could not be read back as written
-// (empty, or holding a line end, a NUL, '=' in a key, ']' in a section, a key starting
+// (empty, or holding a line end, a NUL, '=' in a key, ']' in a section, a section ending
+// in the lead byte of a double-byte character without its trail byte, a key starting
 // with '[' or ';') and values holding a line end or a NUL are refused with
 // ERROR_INVALID_PARAMETER, so a value can never inject lines into the file. An existing
 // file that this process may not write is refused with ERROR_ACCESS_DENIED.

@@ -4,6 +4,9 @@
 
 #include "platform/Exceptions.h"
 
+#include <cstddef>
+#include <string>
+
 // An answer whose status is not accepted: the status line as received is the
 // message; the code and the answer's body travel along.
 class EHttpProtocolException : public platform::Exception {
@@ -28,6 +31,16 @@ public:
     EReadTimeout() : Exception("Read Timeout") {}
 };
 
+// An exchange that has not ended within the client's total limit, however steadily the
+// server kept sending.
+class ETotalTimeout : public platform::Exception {
+public:
+    explicit ETotalTimeout(int limitMs)
+        : Exception("Download not finished within " + std::to_string(limitMs) + " ms.")
+    {
+    }
+};
+
 // "Connection Closed Gracefully.": the server closed before the answer was complete.
 class EConnClosedGracefully : public platform::Exception {
 public:
@@ -38,6 +51,23 @@ public:
 class EMaxLineLengthExceeded : public platform::Exception {
 public:
     EMaxLineLengthExceeded() : Exception("Max line length exceeded.") {}
+};
+
+// "Max header size exceeded.": the status line and headers of an answer (with those of
+// any 100 answers before it) are longer than the client takes.
+class EMaxHeaderSizeExceeded : public platform::Exception {
+public:
+    EMaxHeaderSizeExceeded() : Exception("Max header size exceeded.") {}
+};
+
+// A body larger than the client takes, refused before it is read (or, without a length
+// announced, as soon as it grows past the limit).
+class EBodyTooLarge : public platform::Exception {
+public:
+    explicit EBodyTooLarge(std::size_t limit)
+        : Exception("Download larger than " + std::to_string(limit) + " bytes.")
+    {
+    }
 };
 
 // A second request on a client that is still busy with one.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -153,17 +155,38 @@ void TCookieStore::Store(const std::string& headerValue, const std::string& host
         }
     }
 
-    std::erase_if(FCookies, [&](const TCookie& c) {
-        return c.Name == cookie.Name && c.Domain == cookie.Domain && c.Path == cookie.Path;
-    });
+    const std::string key = KeyOf(cookie);
+    if (const auto stored = FIndex.find(key); stored != FIndex.end())
+        Remove(stored->second);
     if (cookie.Expires && *cookie.Expires <= now)
         return;
+    if (FCookies.size() >= MaxCookies)
+        Remove(FCookies.begin());
     FCookies.push_back(std::move(cookie));
+    FIndex.emplace(key, std::prev(FCookies.end()));
+}
+
+std::string TCookieStore::KeyOf(const TCookie& cookie)
+{
+    // Lengths first: no byte of a name can make two different triples look alike.
+    return std::to_string(cookie.Name.size()) + ":" + std::to_string(cookie.Domain.size()) + ":" + cookie.Name
+        + cookie.Domain + cookie.Path;
+}
+
+void TCookieStore::Remove(std::list<TCookie>::iterator cookie)
+{
+    FIndex.erase(KeyOf(*cookie));
+    FCookies.erase(cookie);
 }
 
 void TCookieStore::DropExpired(std::time_t now)
 {
-    std::erase_if(FCookies, [now](const TCookie& c) { return c.Expires && *c.Expires <= now; });
+    for (auto c = FCookies.begin(); c != FCookies.end();) {
+        const auto next = std::next(c);
+        if (c->Expires && *c->Expires <= now)
+            Remove(c);
+        c = next;
+    }
 }
 
 std::string TCookieStore::CookieHeader(const std::string& host, const std::string& path, bool encrypted) const
@@ -181,9 +204,12 @@ std::string TCookieStore::CookieHeader(const std::string& host, const std::strin
                      [](const TCookie* a, const TCookie* b) { return a->Path > b->Path; });
     std::string header;
     for (const TCookie* c : matching) {
-        if (!header.empty())
+        const std::size_t separator = header.empty() ? 0 : 2;
+        if (header.size() + separator + c->Name.size() + 1 + c->Value.size() > MaxCookieHeader)
+            continue;
+        if (separator)
             header += "; ";
-        header += c->Name + "=" + c->Value;
+        header.append(c->Name).append("=").append(c->Value);
     }
     return header;
 }

@@ -1,11 +1,18 @@
 #pragma once
 // The cookies that answers have set, kept in memory for the life of the client
 // and sent back with later requests to the same server.
+//
+// A server decides what it sets, so both what is kept and what is sent are bounded: at
+// most MaxCookies cookies (the oldest one goes when another arrives), and a Cookie
+// header of at most MaxCookieHeader bytes. Storing a cookie costs the same however many
+// are kept.
 
+#include <cstddef>
 #include <ctime>
+#include <list>
 #include <optional>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 struct TCookie {
     std::string Name;
@@ -18,6 +25,15 @@ struct TCookie {
 
 class TCookieStore {
 public:
+    // Most cookies kept; far more than any update server sets.
+    static constexpr std::size_t MaxCookies = 300;
+    // Longest Cookie header value sent; the cookies that would make it longer stay home.
+    static constexpr std::size_t MaxCookieHeader = 8192;
+
+    TCookieStore() = default;
+    TCookieStore(const TCookieStore&) = delete;
+    TCookieStore& operator=(const TCookieStore&) = delete;
+
     // Takes the value of one Set-Cookie or Set-Cookie2 header of an answer to a
     // request for host and path. A cookie for another domain is refused; a cookie
     // already expired removes the stored one of the same name, domain and path.
@@ -28,14 +44,21 @@ public:
     void DropExpired(std::time_t now = std::time(nullptr));
 
     // The Cookie header value for a request: the matching cookies with a value, as
-    // name=value, joined by "; ", longest (greatest) path first. Empty when none match.
-    // Secure cookies match only on encrypted connections.
+    // name=value, joined by "; ", longest (greatest) path first, as many as fit into
+    // MaxCookieHeader bytes. Empty when none match. Secure cookies match only on
+    // encrypted connections.
     std::string CookieHeader(const std::string& host, const std::string& path, bool encrypted = false) const;
 
-    const std::vector<TCookie>& Cookies() const { return FCookies; }
+    // In the order they were stored (a replaced cookie counts as stored anew).
+    const std::list<TCookie>& Cookies() const { return FCookies; }
 
 private:
-    std::vector<TCookie> FCookies;
+    static std::string KeyOf(const TCookie& cookie);
+    void Remove(std::list<TCookie>::iterator cookie);
+
+    std::list<TCookie> FCookies;
+    // Name, domain and path to the one cookie stored under them.
+    std::unordered_map<std::string, std::list<TCookie>::iterator> FIndex;
 };
 
 // A cookie expiry date ("Wed, 09 Jun 2021 10:18:14 GMT", "Wednesday, 09-Jun-21 ...",

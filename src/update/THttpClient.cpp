@@ -6,6 +6,8 @@
 #include "TAntiFreeze.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <cctype>
 #include <limits>
 #include <utility>
@@ -30,6 +32,12 @@ bool ParseInteger(const std::string& text, long long& value)
     }
     value = text[0] == '-' ? -v : v;
     return true;
+}
+
+// A Content-Length: digits and nothing else; false when it does not fit.
+bool ParseLength(const std::string& text, long long& value)
+{
+    return !text.empty() && std::isdigit(static_cast<unsigned char>(text[0])) && ParseInteger(text, value);
 }
 
 // The second space-separated field of a status line as a number, -1 when it is none.
@@ -89,6 +97,7 @@ void THttpClient::Get(const std::string& url, std::string& target)
         ~Idle() { Busy = false; }
     } idle{FBusy};
 
+    const auto start = THttpConnection::TClock::now();
     const THttpUrl parsed = THttpUrl::Parse(url);
     if (parsed.Protocol != "http")
         throw platform::Exception("Protocol \"" + parsed.Protocol + "\" is not supported.");
@@ -115,6 +124,9 @@ void THttpClient::Get(const std::string& url, std::string& target)
             FConnection.Close();
     };
     try {
+        FConnection.BeginExchange(
+            TotalTimeout > 0 ? std::optional(start + std::chrono::milliseconds(TotalTimeout)) : std::nullopt,
+            TotalTimeout);
         FConnection.Send(Request.BuildGet(parsed.Document, host, cookie));
         Exchange(parsed, target, complete, keep);
     } catch (...) {
@@ -153,12 +165,20 @@ void THttpClient::Exchange(const THttpUrl& url, std::string& target, bool& compl
 
 THttpClient::TResponseHead THttpClient::ReadHead(const THttpUrl& url)
 {
+    std::size_t taken = 0;
+    auto readLine = [&]() {
+        std::string line = FConnection.ReadLine(MaxLineLength, ReadTimeout);
+        taken += line.size() + 2;
+        if (taken > MaxHeaderSize)
+            throw EMaxHeaderSizeExceeded();
+        return line;
+    };
     for (;;) {
         TResponseHead head;
-        head.StatusLine = FConnection.ReadLine(MaxLineLength, ReadTimeout);
+        head.StatusLine = readLine();
         head.Code = StatusCode(head.StatusLine);
         for (;;) {
-            std::string line = FConnection.ReadLine(MaxLineLength, ReadTimeout);
+            std::string line = readLine();
             if (line.empty())
                 break;
             if ((line[0] == ' ' || line[0] == '\t') && !head.Headers.empty()) {
@@ -185,25 +205,35 @@ THttpClient::TResponseHead THttpClient::ReadHead(const THttpUrl& url)
 
 void THttpClient::ReadBody(const TResponseHead& head, std::string& target, int timeoutMs)
 {
+    // The first Content-Length counts.
     const std::string* lengthHeader = head.Find("Content-Length");
     long long length = 0;
-    const bool hasLength = lengthHeader && ParseInteger(Trim(*lengthHeader), length) && length >= 0;
+    // A length that is there but cannot be read leaves the body's end unknown: taking the
+    // body to the close instead would hand a cut one over as whole.
+    if (lengthHeader && !ParseLength(Trim(*lengthHeader), length))
+        throw platform::EConvertError("'" + Trim(*lengthHeader) + "' is not a valid content length");
+    const bool hasLength = lengthHeader != nullptr;
 
     if (hasLength && length >= 1) {
+        // Refused before a byte is read; what is accepted is taken as it arrives, so a
+        // length the server never sends costs nothing.
+        if (static_cast<unsigned long long>(length) > MaxBodySize)
+            throw EBodyTooLarge(MaxBodySize);
         FConnection.ReadBytes(target, static_cast<std::size_t>(length), timeoutMs);
     } else if (Lower(head.Value("Transfer-Encoding")).find("chunked") != std::string::npos) {
         // Coding names are case-insensitive: a "Chunked" body read as raw bytes would hand
         // the chunk framing to the caller as if it were the file.
         ReadChunked(target, timeoutMs);
     } else if (!hasLength) {
-        // No usable length: the body runs to the server's close.
-        FConnection.ReadToClose(target, timeoutMs);
+        // No length: the body runs to the server's close.
+        FConnection.ReadToClose(target, MaxBodySize, timeoutMs);
     }
     // Content-Length 0: no body.
 }
 
 void THttpClient::ReadChunked(std::string& target, int timeoutMs)
 {
+    std::size_t total = 0;
     for (;;) {
         const std::string line = FConnection.ReadLine(MaxLineLength, timeoutMs);
         // Chunk extensions after ";" are of no use to us.
@@ -215,6 +245,9 @@ void THttpClient::ReadChunked(std::string& target, int timeoutMs)
         const std::size_t size = std::stoull(sizeText, nullptr, 16);
         if (size == 0)
             break;
+        if (size > MaxBodySize - total)
+            throw EBodyTooLarge(MaxBodySize);
+        total += size;
         FConnection.ReadBytes(target, size, timeoutMs);
         if (!FConnection.ReadLine(MaxLineLength, timeoutMs).empty())
             throw platform::EConvertError("Chunk data longer than its size");

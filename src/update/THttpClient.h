@@ -19,6 +19,10 @@ class THttpClient {
 public:
     // Longest status, header or chunk-size line.
     static constexpr std::size_t MaxLineLength = 16384;
+    // Most bytes of status lines and headers one answer may take, 100 answers before it
+    // included (each line counted with CR LF): far beyond any real answer, and a bound on
+    // what a server can make us hold.
+    static constexpr std::size_t MaxHeaderSize = 256 * 1024;
     // Read limit while the body of a refused answer is taken.
     static constexpr int ErrorBodyReadTimeout = 2000;
 
@@ -30,6 +34,12 @@ public:
     // then still has 120000 ms).
     int ConnectTimeout = 0;
     int ReadTimeout = 0;
+    // Limit in ms for a whole exchange, counted from the start of Get; 0 means none. A
+    // server that trickles its answer a byte at a time never runs out the read limit.
+    int TotalTimeout = 120000;
+    // Largest body taken, in bytes: the tool's files are a few hundred kilobytes, and a
+    // server must not make us hold gigabytes. Bigger bodies fail with EBodyTooLarge.
+    std::size_t MaxBodySize = 256u << 20;
     // Cookies set by answers are stored and sent back.
     bool AllowCookies = true;
     // The headers every request carries (Accept and User-Agent are preset).
@@ -38,8 +48,8 @@ public:
     // Fetches url and appends the answer's body to target. Every failure raises an
     // exception derived from platform::Exception: EHttpProtocolException for an answer
     // that is not accepted (redirects, 401, 404, 500 ...), EConnectTimeout,
-    // EReadTimeout, EConnClosedGracefully, EMaxLineLengthExceeded,
-    // platform::ESocketError, or EHttpClientBusy at once when a Get is already running
+    // EReadTimeout, ETotalTimeout, EConnClosedGracefully, EMaxLineLengthExceeded,
+    // EMaxHeaderSizeExceeded, EBodyTooLarge, platform::ESocketError, or EHttpClientBusy at once when a Get is already running
     // (a nested call from an event served during the waits). After a failure target
     // may hold part of a body.
     void Get(const std::string& url, std::string& target);

@@ -128,41 +128,59 @@ bool THttpConnection::IsReusable()
 
 void THttpConnection::Send(const std::string& data) { FSocket.SendAll(data.data(), data.size()); }
 
+void THttpConnection::BeginExchange(std::optional<TClock::time_point> deadline, int limitMs)
+{
+    FDeadline = deadline;
+    FDeadlineMs = limitMs;
+    FNextServe = TClock::now() + std::chrono::milliseconds(FAntiFreeze ? std::max(FAntiFreeze->IdleTimeOut, 1) : 0);
+}
+
+void THttpConnection::Keep(bool serveWindow)
+{
+    if (serveWindow && TClock::now() >= FNextServe) {
+        FAntiFreeze->Process();
+        FNextServe = TClock::now() + std::chrono::milliseconds(std::max(FAntiFreeze->IdleTimeOut, 1));
+    }
+    if (FDeadline && TClock::now() >= *FDeadline)
+        throw ETotalTimeout(FDeadlineMs);
+}
+
 void THttpConnection::WaitForData(int timeoutMs)
 {
+    // The window is served on a steady beat, whether bytes come or not: a server that
+    // sends a byte now and then must not keep it unserved. Each wait for bytes has its
+    // own limit; the exchange as a whole has another.
     const bool serveWindow = FAntiFreeze && FAntiFreeze->ShouldProcess();
-    if (!serveWindow) {
-        if (!FSocket.WaitReadable(timeoutMs > 0 ? timeoutMs : -1))
+    const std::optional<TClock::time_point> readEnd =
+        timeoutMs > 0 ? std::optional(TClock::now() + std::chrono::milliseconds(timeoutMs)) : std::nullopt;
+    for (;;) {
+        Keep(serveWindow);
+        const TClock::time_point now = TClock::now();
+        if (readEnd && now >= *readEnd)
             throw EReadTimeout();
-        return;
-    }
-    const int idle = std::max(FAntiFreeze->IdleTimeOut, 1);
-    if (timeoutMs <= 0) {
-        // No limit: serve the window after every silent stretch.
-        while (!FSocket.WaitReadable(idle))
-            FAntiFreeze->Process();
-        return;
-    }
-    if (timeoutMs > idle) {
-        if (FSocket.WaitReadable(timeoutMs - idle))
+        std::optional<TClock::time_point> until = readEnd;
+        for (const auto& limit : {FDeadline, serveWindow ? std::optional(FNextServe) : std::nullopt})
+            if (limit && (!until || *limit < *until))
+                until = limit;
+        int waitMs = -1;
+        if (until)
+            waitMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*until - now).count());
+        if (FSocket.WaitReadable(waitMs))
             return;
-        FAntiFreeze->Process();
-        timeoutMs = idle;
     }
-    if (FSocket.WaitReadable(timeoutMs))
-        return;
-    FAntiFreeze->Process();
-    throw EReadTimeout();
 }
 
 std::size_t THttpConnection::Receive(char* dst, std::size_t size, int timeoutMs)
 {
     if (FPeerClosed)
         return 0;
+    const bool serveWindow = FAntiFreeze && FAntiFreeze->ShouldProcess();
     for (;;) {
         const std::ptrdiff_t n = FSocket.TryRecv(dst, size);
-        if (n > 0)
+        if (n > 0) {
+            Keep(serveWindow);
             return static_cast<std::size_t>(n);
+        }
         if (n == 0) {
             FPeerClosed = true;
             return 0;
@@ -220,15 +238,8 @@ std::string THttpConnection::ReadLine(std::size_t maxLength, int timeoutMs)
 
 void THttpConnection::ReadBytes(std::string& target, std::size_t count, int timeoutMs)
 {
-    // The whole body's room is taken first; the bytes are then appended block by block
-    // through a small buffer that stays in the cache, so the target is written once.
-    try {
-        if (count > target.max_size() - target.size())
-            throw std::length_error("body too large");
-        target.reserve(target.size() + count);
-    } catch (const std::exception&) {
-        throw platform::Exception("Out of memory.");
-    }
+    // The room grows with the bytes that came, never with what the server only announced.
+    // They are appended block by block through a small buffer that stays in the cache.
     const std::size_t buffered = std::min(count, Buffered());
     target.append(FBuffer, FPos, buffered);
     FPos += buffered;
@@ -242,11 +253,18 @@ void THttpConnection::ReadBytes(std::string& target, std::size_t count, int time
     }
 }
 
-void THttpConnection::ReadToClose(std::string& target, int timeoutMs)
+void THttpConnection::ReadToClose(std::string& target, std::size_t limit, int timeoutMs)
 {
+    std::size_t taken = Buffered();
+    if (taken > limit)
+        throw EBodyTooLarge(limit);
     target.append(FBuffer, FPos, std::string::npos);
     FBuffer.clear();
     FPos = 0;
-    while (const std::size_t got = Receive(FBlock.data(), RecvBlockSize, timeoutMs))
+    while (const std::size_t got = Receive(FBlock.data(), RecvBlockSize, timeoutMs)) {
+        if (got > limit - taken)
+            throw EBodyTooLarge(limit);
+        taken += got;
         target.append(FBlock.data(), got);
+    }
 }

@@ -5,8 +5,10 @@
 
 #include "platform/Socket.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,19 +44,26 @@ public:
     // closed it (looked for during 1 ms) or sent bytes nobody asked for.
     bool IsReusable();
 
+    // An exchange starts: its reads fail with ETotalTimeout(limitMs) once `deadline` has
+    // passed (none: no such limit), and while they wait or take bytes the window is
+    // served every IdleTimeOut ms of the anti-freeze, counted from now.
+    using TClock = std::chrono::steady_clock;
+    void BeginExchange(std::optional<TClock::time_point> deadline, int limitMs);
+
     void Send(const std::string& data);
 
     // One line without its LF (and a CR before it). Raises EMaxLineLengthExceeded for a
     // line longer than maxLength, EConnClosedGracefully when the server closes first.
     std::string ReadLine(std::size_t maxLength, int timeoutMs);
 
-    // Appends exactly count bytes to target, after enlarging its room for all of them. On a
-    // failure target keeps the bytes that did arrive; EConnClosedGracefully when the server
+    // Appends exactly count bytes to target, which grows as they arrive. On a failure
+    // target keeps the bytes that did arrive; EConnClosedGracefully when the server
     // closes first.
     void ReadBytes(std::string& target, std::size_t count, int timeoutMs);
 
-    // Appends everything up to the server's close to target.
-    void ReadToClose(std::string& target, int timeoutMs);
+    // Appends everything up to the server's close to target; EBodyTooLarge as soon as
+    // more than limit bytes have come.
+    void ReadToClose(std::string& target, std::size_t limit, int timeoutMs);
 
 private:
     void ConnectOnHelperThread(const std::string& ip, std::uint16_t port, int limitMs, bool serveWindow);
@@ -62,8 +71,12 @@ private:
     bool Fill(int timeoutMs);
     // Takes up to size bytes into dst, waiting as needed; 0 when the server has closed.
     std::size_t Receive(char* dst, std::size_t size, int timeoutMs);
-    // Waits for bytes within the limit; raises EReadTimeout when none come.
+    // Waits for bytes within the limit; raises EReadTimeout when none come, ETotalTimeout
+    // when the exchange's time is up.
     void WaitForData(int timeoutMs);
+    // Serves the window when its time has come; raises ETotalTimeout when the exchange's
+    // time is up.
+    void Keep(bool serveWindow);
     std::size_t Buffered() const { return FBuffer.size() - FPos; }
 
     TAntiFreeze* FAntiFreeze;
@@ -71,6 +84,9 @@ private:
     std::string FHost;
     std::uint16_t FPort = 0;
     bool FPeerClosed = false;
+    std::optional<TClock::time_point> FDeadline;
+    int FDeadlineMs = 0;
+    TClock::time_point FNextServe;
     std::string FBuffer; // received, not yet consumed from FPos on
     std::size_t FPos = 0;
     std::vector<char> FBlock = std::vector<char>(RecvBlockSize); // one receive of a body

@@ -1,57 +1,74 @@
 #include "THttpRequestHeaders.h"
 
+#include <string_view>
+
 namespace {
 
-bool IsBreak(char c) { return c == ' ' || c == '\t' || c == ','; }
+bool IsBreak(char c) { return c == ' ' || c == '\t'; }
+bool IsBreakOrComma(char c) { return IsBreak(c) || c == ','; }
 
-std::string TrimRight(std::string s)
+std::string_view TrimRight(std::string_view s)
 {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.pop_back();
+    while (!s.empty() && IsBreak(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
-std::string TrimLeft(const std::string& s)
+std::string_view TrimLeft(std::string_view s)
 {
-    const auto first = s.find_first_not_of(" \t");
-    return first == std::string::npos ? std::string() : s.substr(first);
+    while (!s.empty() && IsBreak(s.front()))
+        s.remove_prefix(1);
+    return s;
 }
 
 } // namespace
 
 std::vector<std::string> FoldHeaderLine(const std::string& line, std::size_t maxLength)
 {
+    // Each piece is looked at and copied once: a header of a megabyte costs a megabyte's
+    // work, not a copy of the rest for every piece cut off.
     std::vector<std::string> pieces;
-    std::string rest = TrimRight(line);
-    while (rest.size() > maxLength) {
+    std::string_view rest = TrimRight(line);
+    std::size_t lead = 0; // 1 on continuation pieces: the space they begin with
+    auto at = [&](std::size_t i) { return i < lead ? ' ' : rest[i - lead]; };
+    auto piece = [&](std::string_view text) {
+        std::string out(lead, ' ');
+        out.append(text);
+        return out;
+    };
+    while (lead + rest.size() > maxLength) {
+        const std::size_t size = lead + rest.size();
         // The last break that keeps this piece within the limit; failing that, the
         // first one after it. A comma stays with the text before it.
         std::size_t cut = std::string::npos;
         for (std::size_t i = maxLength; i > 0; --i) {
-            const std::size_t at = rest[i] == ',' ? i + 1 : i;
-            if (IsBreak(rest[i]) && at <= maxLength) {
+            const char c = at(i);
+            if (IsBreakOrComma(c) && (c == ',' ? i + 1 : i) <= maxLength) {
                 cut = i;
                 break;
             }
         }
         if (cut == std::string::npos) {
-            for (std::size_t i = maxLength; i < rest.size(); ++i)
-                if (IsBreak(rest[i])) {
+            for (std::size_t i = maxLength; i < size; ++i)
+                if (IsBreakOrComma(at(i))) {
                     cut = i;
                     break;
                 }
         }
         if (cut == std::string::npos)
             break;
-        const std::size_t end = rest[cut] == ',' ? cut + 1 : cut;
-        std::string head = TrimRight(rest.substr(0, end));
-        std::string tail = TrimLeft(rest.substr(end));
+        const std::size_t end = at(cut) == ',' ? cut + 1 : cut;
+        if (end <= lead)
+            break;
+        const std::string_view head = TrimRight(rest.substr(0, end - lead));
+        const std::string_view tail = TrimLeft(rest.substr(end - lead));
         if (head.empty() || tail.empty())
             break;
-        pieces.push_back(std::move(head));
-        rest = " " + tail;
+        pieces.push_back(piece(head));
+        rest = tail;
+        lead = 1;
     }
-    pieces.push_back(std::move(rest));
+    pieces.push_back(piece(rest));
     return pieces;
 }
 

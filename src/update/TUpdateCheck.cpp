@@ -286,6 +286,18 @@ void TUpdateCheck::BtnChkUpdateClick()
         }
     }
 
+    // Both values go to system.ini (Steps also when the version is the same, at shut-down):
+    // one that would come back cut at the next start would make every later check install
+    // again, or every start fail on its step counts.
+    for (const auto& [key, value] : {std::pair{"ClientVersion", &*version}, std::pair{"Steps", &steps}}) {
+        if (!TConfig::ReadsBackWhole(*value)) {
+            Fail(kLogPrefix, std::string(key) + " of Version.inf is " + std::to_string(value->size())
+                                 + " bytes long; system.ini holds " + std::to_string(TConfig::MaxValueSize)
+                                 + " at most");
+            return;
+        }
+    }
+
     if (*version == state.StoredVersion) {
         state.StepsText = steps;
         FFace.SetStatusText(QStringLiteral("当前版本为最新版本......"));

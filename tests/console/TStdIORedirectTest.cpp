@@ -73,6 +73,7 @@ private slots:
     void linesWrittenBeforeTheEndComeFirst();
     void batchScriptArgumentsAndDirectory();
     void grandchildLinesAfterTerminate();
+    void lateOutputOfAFinishedRunStaysOut();
     void destroyWhileReaderActive();
     void floodedStandardError();
     void raisingHandlerEndsDeliveryButDrains();
@@ -86,35 +87,33 @@ void TStdIORedirectTest::lineCutting_data()
 {
     QTest::addColumn<QByteArrayList>("chunks");
     QTest::addColumn<std::vector<std::string>>("expected");
-    QTest::addColumn<QByteArray>("leftover"); // what stays in the line buffer for the next run
 
     struct TRow {
         const char* name;
         QByteArrayList chunks;
         std::vector<std::string> expected;
-        QByteArray leftover;
     };
     const TRow rows[] = {
-        {"CR LF ends each line", {"A\r\nB\r\n"}, Lines({"A", "B"}), ""},
+        {"CR LF ends each line", {"A\r\nB\r\n"}, Lines({"A", "B"})},
         // A lone LF ends nothing and is removed, so both sides join.
-        {"LF alone joins", {"A\nB\r\n"}, Lines({"AB"}), ""},
-        // Text after the last CR is not delivered at the end; it starts the next run's line.
-        {"empty line and unterminated tail", {"A\r\n\r\nB"}, Lines({"A", ""}), "B"},
-        {"tab removed", {"A\tB\r"}, Lines({"AB"}), ""},
-        {"control bytes removed", {QByteArray("\x01" "A\x0b\x0c\x0e\x1f" "B\x00\r", 9)}, Lines({"AB"}), ""},
-        {"CR CR gives an empty line", {"A\r\rB\r"}, Lines({"A", "", "B"}), ""},
+        {"LF alone joins", {"A\nB\r\n"}, Lines({"AB"})},
+        // Text after the last CR is not delivered at the end, nor by the next run.
+        {"empty line and unterminated tail", {"A\r\n\r\nB"}, Lines({"A", ""})},
+        {"tab removed", {"A\tB\r"}, Lines({"AB"})},
+        {"control bytes removed", {QByteArray("\x01" "A\x0b\x0c\x0e\x1f" "B\x00\r", 9)}, Lines({"AB"})},
+        {"CR CR gives an empty line", {"A\r\rB\r"}, Lines({"A", "", "B"})},
         // Longer text is scanned a word at a time: control bytes anywhere in a word, bytes
         // from 127 up next to them, a NUL right before a blank.
         {"control bytes inside long text", {QByteArray("abcdefgh\x01ijklmnop\tqrstuvw\x7f\x80\x9f\xa0\xffxyz012345\x00 6789\r\n", 47)},
-            Lines({"abcdefghijklmnopqrstuvw\x7f\x80\x9f\xa0\xffxyz012345 6789"}), ""},
-        {"high bytes unchanged", {"\xd6\xd0\xce\xc4\x80\xff\r\n"}, Lines({"\xd6\xd0\xce\xc4\x80\xff"}), ""},
-        {"line split across reads", {"AB", "C\r", "\nD\r\n"}, Lines({"ABC", "D"}), ""},
-        {"double-byte character split across reads", {"x\xd6", "\xd0y\r\n"}, Lines({"x\xd6\xd0y"}), ""},
-        {"nothing written", {}, Lines({}), ""},
+            Lines({"abcdefghijklmnopqrstuvw\x7f\x80\x9f\xa0\xffxyz012345 6789"})},
+        {"high bytes unchanged", {"\xd6\xd0\xce\xc4\x80\xff\r\n"}, Lines({"\xd6\xd0\xce\xc4\x80\xff"})},
+        {"line split across reads", {"AB", "C\r", "\nD\r\n"}, Lines({"ABC", "D"})},
+        {"double-byte character split across reads", {"x\xd6", "\xd0y\r\n"}, Lines({"x\xd6\xd0y"})},
+        {"nothing written", {}, Lines({})},
     };
     for (const TRow& row : rows) {
-        QTest::addRow("stdout: %s", row.name) << row.chunks << row.expected << row.leftover;
-        QTest::addRow("stderr: %s", row.name) << row.chunks << row.expected << row.leftover;
+        QTest::addRow("stdout: %s", row.name) << row.chunks << row.expected;
+        QTest::addRow("stderr: %s", row.name) << row.chunks << row.expected;
     }
 }
 
@@ -122,7 +121,6 @@ void TStdIORedirectTest::lineCutting()
 {
     QFETCH(QByteArrayList, chunks);
     QFETCH(std::vector<std::string>, expected);
-    QFETCH(QByteArray, leftover);
     const bool toStdErr = QByteArray(QTest::currentDataTag()).startsWith("stderr");
 
     TStdIORedirect redirect;
@@ -135,10 +133,10 @@ void TStdIORedirectTest::lineCutting()
     QCOMPARE((toStdErr ? redirect.ErrorLines() : redirect.OutputLines()).ToVector(), expected);
     QVERIFY((toStdErr ? rec.Out : rec.Err).empty());
 
-    // The next run's first line starts with whatever the last run left unterminated.
+    // Each run cuts its own lines: nothing the last run left unterminated starts the next one's.
     got.clear();
     redirect.Run("", WriteCommand({"Z\r\n"}, toStdErr), "");
-    QTRY_COMPARE(got, std::vector<std::string>{leftover.toStdString() + "Z"});
+    QTRY_COMPARE(got, std::vector<std::string>{"Z"});
     QCOMPARE((toStdErr ? redirect.ErrorLines() : redirect.OutputLines()).ToVector(), got); // lists start afresh per run
 }
 
@@ -342,6 +340,40 @@ void TStdIORedirectTest::grandchildLinesAfterTerminate()
     QCOMPARE(rec.Events.back(), std::string("out:late"));
     QVERIFY(std::find(rec.Events.begin(), rec.Events.end(), "terminate") < rec.Events.end() - 1);
     QTRY_VERIFY(QFileInfo::exists(dir.filePath("done")));
+}
+
+// A process the first run left behind writes the start of a line, the second run starts,
+// and the leftover finishes its line and writes another: none of it is the second run's.
+void TStdIORedirectTest::lateOutputOfAFinishedRunStaysOut()
+{
+    QTemporaryDir dir;
+    const std::string script = WriteFileText(dir.filePath("Main.bat"),
+        "printf 'early\\r\\n'\n"
+        "wait_for() { while [ ! -e \"$1\" ]; do [ -d \"${1%/*}\" ] || exit 1; sleep 0.01; done; }\n"
+        "( wait_for \"$1/go\"; printf 'OLD-partial'; : > \"$1/partial\"\n"
+        "  wait_for \"$1/go2\"; printf -- '-end\\r\\nOLD-line\\r\\n'; : > \"$1/done\" ) &\n");
+    TStdIORedirect redirect;
+    TRecorder rec;
+    rec.Attach(redirect);
+    redirect.Run("", script + " " + dir.path().toStdString(), "");
+    QCOMPARE(rec.Terminates, 1);
+    QTRY_COMPARE(rec.Out, Lines({"early"}));
+
+    // The first run has ended; what is left of it writes the start of a line, which is cut
+    // while that run is still the last one.
+    WriteFileText(dir.filePath("go"), "");
+    QTRY_VERIFY(QFileInfo::exists(dir.filePath("partial")));
+    QTest::qWait(200);
+
+    redirect.Run("", WriteCommand({"NEW-run-line\r\n"}, false), "");
+    QTRY_COMPARE(rec.Out, Lines({"early", "NEW-run-line"}));
+
+    // The leftover goes on writing whole lines while the second run is the last.
+    WriteFileText(dir.filePath("go2"), "");
+    QTRY_VERIFY(QFileInfo::exists(dir.filePath("done")));
+    QTest::qWait(200);
+    QCOMPARE(rec.Out, Lines({"early", "NEW-run-line"}));
+    QCOMPARE(redirect.OutputLines().ToVector(), Lines({"NEW-run-line"}));
 }
 
 void TStdIORedirectTest::destroyWhileReaderActive()

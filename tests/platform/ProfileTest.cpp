@@ -90,6 +90,11 @@ const TProfileCase Cases[] = {
     {"appends to a last line without end", "[Config]\nA=1", TOp::Write, "Config", "B", "2", "true", "[Config]\nA=1\nB=2\n"},
     {"appends the section at the end", "[Other]\r\nX=1", TOp::Write, "Config", "B", "2", "true", "[Other]\r\nX=1\r\n[Config]\r\nB=2\r\n"},
     {"new lines end like the file's", "[Config]\rA=1\r", TOp::Write, "Config", "B", "2", "true", "[Config]\rA=1\rB=2\r"},
+    // Its CR alone would join the LF of the empty line after it, and that line would be gone.
+    {"an inserted line keeps the empty line after it", "[Config]\rA=1\n\n[Other]\r", TOp::Write, "Config", "B", "2",
+        "true", "[Config]\rA=1\nB=2\r\n\n[Other]\r"},
+    {"... also after a header without keys", ";\r[Config]\n\n[Other]\r", TOp::Write, "Config", "B", "2",
+        "true", ";\r[Config]\nB=2\r\n\n[Other]\r"},
     {"writes to the first of duplicate sections",
         "[Config]\nA=1\n[Config]\nB=1\n", TOp::Write, "Config", "B", "2", "true", "[Config]\nA=1\nB=2\n[Config]\nB=1\n"},
     {"writes the first of duplicate keys", "[Config]\nA=1\nA=2\n", TOp::Write, "Config", "A", "3", "true", "[Config]\nA=3\nA=2\n"},
@@ -100,6 +105,15 @@ const TProfileCase Cases[] = {
     {"a key with '=' is refused", "[Config]\nA=1\n", TOp::Write, "Config", "A=B", "2", "false"},
     {"a section with ']' is refused", "[Config]\nA=1\n", TOp::Write, "Con]fig", "A", "2", "false"},
     {"an empty key is refused", NoFile, TOp::Write, "Config", " ", "2", "false"},
+    // A lead byte at the end of a section name would take the ']' for its trail byte.
+    {"a section ending in a lone lead byte is refused", "[Config]\nA=1\n", TOp::Write, "Con\xB0", "A", "2", "false"},
+    {"... also when a blank follows it", "[Config]\nA=1\n", TOp::Write, "\xB0\x41\xB0 ", "A", "2", "false"},
+    {"a section of whole double-byte characters is written", NoFile, TOp::Write, "\xB0\x41\xB0\xB0", "A", "2", "true",
+        "[\xB0\x41\xB0\xB0]\r\nA=2\r\n"},
+    {"a section with ']' as a trail byte is written", NoFile, TOp::Write, "\x81\x5D", "A", "2", "true",
+        "[\x81\x5D]\r\nA=2\r\n"},
+    {"a key ending in a lead byte is written", NoFile, TOp::Write, "Config", "A\xB0", "2", "true",
+        "[Config]\r\nA\xB0=2\r\n"},
 };
 // clang-format on
 

@@ -78,6 +78,22 @@ const std::string kGraceful = "Connection Closed Gracefully.";
 const std::string kChunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
 const std::string kLongStatus = "HTTP/1.1 404 " + std::string(16384 - 13, 'x');
 
+// `count` header lines of 100 bytes each, CR LF included.
+std::string Filler(int count)
+{
+    std::string lines;
+    for (int i = 0; i < count; ++i)
+        lines += "X-Filler: " + std::string(88, 'f') + "\r\n";
+    return lines;
+}
+std::string Repeat(const std::string& text, int count)
+{
+    std::string all;
+    for (int i = 0; i < count; ++i)
+        all += text;
+    return all;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Answers, AnswerTest,
     ::testing::Values(
@@ -96,9 +112,34 @@ INSTANTIATE_TEST_SUITE_P(
                     {S::Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n")},
                     Success("ok"), true},
         TAnswerCase{"UntilClose", {S::Send("HTTP/1.1 200 OK\r\n\r\nto the end"), S::Close()}, Success("to the end"), false},
-        TAnswerCase{"UntilCloseWithBadLength",
+        // A length that cannot be read is no reason to take whatever comes as the body.
+        TAnswerCase{"LengthNotANumber",
                     {S::Send("HTTP/1.1 200 OK\r\nContent-Length: ten\r\n\r\nall of it"), S::Close()},
-                    Success("all of it"), false},
+                    Failure("'ten' is not a valid content length"), false},
+        TAnswerCase{"LengthBeyond64Bits",
+                    {S::Send("HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nhello"), S::Close()},
+                    Failure("'99999999999999999999' is not a valid content length"), false},
+        TAnswerCase{"LengthNegative", {S::Send("HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nhello"), S::Close()},
+                    Failure("'-5' is not a valid content length"), false},
+        TAnswerCase{"LengthWithASign", {S::Send("HTTP/1.1 200 OK\r\nContent-Length: +5\r\n\r\nhello"), S::Close()},
+                    Failure("'+5' is not a valid content length"), false},
+        TAnswerCase{"LengthEmpty", {S::Send("HTTP/1.1 200 OK\r\nContent-Length:\r\n\r\nhello"), S::Close()},
+                    Failure("'' is not a valid content length"), false},
+        TAnswerCase{"RefusedWithLengthNotANumber",
+                    {S::Send("HTTP/1.1 404 Not Found\r\nContent-Length: 1e3\r\n\r\nnope"), S::Close()},
+                    Failure("'1e3' is not a valid content length"), false},
+        // Kept as they are: the length wins over chunked framing, the first of two lengths
+        // counts, and 1xx answers other than 100 fail.
+        TAnswerCase{"LengthWinsOverChunked",
+                    {S::Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\nhello")},
+                    Success("hello"), true},
+        TAnswerCase{"FirstOfTwoLengths",
+                    {S::Send("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 5\r\n\r\nabc")}, Success("abc"),
+                    true},
+        TAnswerCase{"Processing", {S::Send("HTTP/1.1 102 Processing\r\n\r\n")}, Refused(102, "HTTP/1.1 102 Processing"),
+                    true},
+        TAnswerCase{"EarlyHints", {S::Send("HTTP/1.1 103 Early Hints\r\nLink: </s.css>\r\n\r\n" + Ok("late"))},
+                    Refused(103, "HTTP/1.1 103 Early Hints"), true},
         TAnswerCase{"NoContent", {S::Send("HTTP/1.1 204 No Content\r\n\r\n")}, Success(""), true},
         TAnswerCase{"LengthZero", {S::Send(Ok(""))}, Success(""), true},
         TAnswerCase{"ContinueSkipped",
@@ -147,6 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Failure("'zz' is not a valid chunk size"), false},
         TAnswerCase{"ChunkSizeTooLarge", {S::Send(kChunked + "fffffffffffffffff\r\n")},
                     Failure("'fffffffffffffffff' is not a valid chunk size"), false},
+        // Bodies over 256 MB are refused before anything is read or reserved.
+        TAnswerCase{"LengthOverTheCap", {S::Send("HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\nabc")},
+                    Failure("Download larger than 268435456 bytes."), false},
+        TAnswerCase{"ChunksOverTheCap", {S::Send(kChunked + "10000001\r\n" + std::string(5, 'a'))},
+                    Failure("Download larger than 268435456 bytes."), false},
         TAnswerCase{"ChunkLongerThanItsSize", {S::Send(kChunked + "3\r\nhello\r\n0\r\n\r\n")},
                     Failure("Chunk data longer than its size"), false},
         TAnswerCase{"StatusLineAtTheLimit", {S::Send(kLongStatus + "\r\nContent-Length: 0\r\n\r\n")},
@@ -156,6 +202,13 @@ INSTANTIATE_TEST_SUITE_P(
         TAnswerCase{"HeaderLineOverTheLimit",
                     {S::Send("HTTP/1.1 200 OK\r\nX-Long: " + std::string(20000, 'h') + "\r\nContent-Length: 0\r\n\r\n")},
                     Failure("Max line length exceeded."), false},
+        // The whole header block is bounded too, 100 answers before the real one included.
+        TAnswerCase{"HeaderBlockUnderItsLimit",
+                    {S::Send("HTTP/1.1 200 OK\r\n" + Filler(2000) + "Content-Length: 2\r\n\r\nok")}, Success("ok"), true},
+        TAnswerCase{"HeaderBlockOverItsLimit", {S::Send("HTTP/1.1 200 OK\r\n" + Filler(2700))},
+                    Failure("Max header size exceeded."), false},
+        TAnswerCase{"EndlessContinueAnswers", {S::Send(Repeat("HTTP/1.1 100 Continue\r\nX-A: b\r\n\r\n", 20000))},
+                    Failure("Max header size exceeded."), false},
         TAnswerCase{"ChunkSizeLineOverTheLimit", {S::Send(kChunked + "1" + std::string(17000, ' ') + "\r\n")},
                     Failure("Max line length exceeded."), false},
         TAnswerCase{"NeverAnswers", {}, Failure("Read Timeout"), false, 300},
@@ -335,6 +388,61 @@ TEST(HttpRequest, CookiesAreStoredSentBackAndFolded)
     EXPECT_EQ(server.Accepts(), 1);
 }
 
+// A server that sets cookie after cookie gets neither unbounded memory nor an unbounded
+// request: the newest cookies are kept, and the Cookie header stops at its size limit.
+TEST(HttpRequest, CookiesKeptAndSentAreBounded)
+{
+    const int sent = 1000;
+    auto name = [](int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "c%04d", i);
+        return std::string(text);
+    };
+    const std::string value(20, 'v');
+    std::string answer = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < sent; ++i)
+        answer += "Set-Cookie: " + name(i) + "=" + value + "\r\n";
+    answer += "Set-Cookie: " + name(sent - 1) + "=replaced\r\n"; // replaces, takes no more room
+    answer += "Content-Length: 0\r\n\r\n";
+    TScriptedServer server({S::Accept(), S::Read(), S::Send(answer), S::Read(), S::Send(Ok(""))});
+    THttpClient client;
+    client.ReadTimeout = 2000;
+    ASSERT_TRUE(Fetch(client, server.Url("/")).Ok);
+
+    const auto& kept = client.CookieManager().Cookies();
+    ASSERT_EQ(kept.size(), TCookieStore::MaxCookies);
+    const int firstKept = sent - static_cast<int>(TCookieStore::MaxCookies);
+    EXPECT_EQ(kept.front().Name, name(firstKept)); // the oldest went first
+    EXPECT_EQ(kept.back().Name, name(sent - 1));
+    EXPECT_EQ(kept.back().Value, "replaced");
+
+    ASSERT_TRUE(Fetch(client, server.Url("/")).Ok);
+    ASSERT_EQ(server.Requests().size(), 2u);
+    // Unfold the Cookie header of the second request.
+    const std::string request = server.Requests()[1];
+    const auto start = request.find("\r\nCookie: ");
+    ASSERT_NE(start, std::string::npos);
+    std::string cookie;
+    for (std::size_t pos = start + 2;;) {
+        const auto end = request.find("\r\n", pos);
+        cookie += request.substr(pos, end - pos);
+        pos = end + 2;
+        if (request[pos] != ' ')
+            break;
+    }
+    cookie.erase(0, std::string("Cookie: ").size());
+    // As many as fit, oldest first; one too long for the room left stays home, a shorter
+    // one after it still goes.
+    std::string expected;
+    int next = firstKept;
+    for (; expected.size() + 28 <= TCookieStore::MaxCookieHeader; ++next)
+        expected += (expected.empty() ? "" : "; ") + name(next) + "=" + value;
+    expected += "; " + name(sent - 1) + "=replaced";
+    ASSERT_LT(next, sent - 1);
+    EXPECT_EQ(cookie, expected);
+    EXPECT_LE(cookie.size(), TCookieStore::MaxCookieHeader);
+}
+
 TEST(HttpRequest, CookieExpiryAndReplacement)
 {
     TCookieStore store;
@@ -357,6 +465,57 @@ TEST(HttpRequest, CookieExpiryAndReplacement)
     EXPECT_EQ(store.CookieHeader("badexample.com", "/"), "");
     EXPECT_EQ(ParseCookieDate("Sun Nov  6 08:49:37 1994"), ParseCookieDate("Sun, 06 Nov 1994 08:49:37 GMT"));
     EXPECT_FALSE(ParseCookieDate("tomorrow").has_value());
+}
+
+// ---- what a body may cost ------------------------------------------------------------
+
+// The body's room grows with what arrives, not with what the server announces.
+TEST(HttpBody, RoomGrowsWithTheBytesThatCame)
+{
+    struct Row {
+        const char* Name;
+        std::string Answer;
+    } rows[] = {
+        {"length", "HTTP/1.1 200 OK\r\nContent-Length: 200000000\r\n\r\nabcde"},
+        {"chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" "ffffff0\r\nabcde"},
+    };
+    for (const Row& row : rows) {
+        TScriptedServer server({S::Accept(), S::Read(), S::Send(row.Answer), S::Close()});
+        THttpClient client;
+        client.ReadTimeout = 2000;
+        std::string target;
+        try {
+            client.Get(server.Url("/"), target);
+            ADD_FAILURE() << row.Name << ": a cut body was taken as whole";
+        } catch (const EConnClosedGracefully&) {
+        }
+        EXPECT_EQ(target, "abcde") << row.Name;
+        EXPECT_LT(target.capacity(), 1u << 20) << row.Name;
+    }
+}
+
+// A body without a length, or in chunks, is counted as it comes.
+TEST(HttpBody, BodiesStopAtTheCap)
+{
+    const std::string untilClose = "HTTP/1.1 200 OK\r\n\r\n";
+    struct Row {
+        std::string Answer;
+        bool Fits;
+    } rows[] = {
+        {untilClose + std::string(10, 'b'), true},
+        {untilClose + std::string(11, 'b'), false},
+        {kChunked + "6\r\nabcdef\r\n4\r\nghij\r\n0\r\n\r\n", true},
+        {kChunked + "6\r\nabcdef\r\n5\r\nghijk\r\n0\r\n\r\n", false},
+    };
+    for (const Row& row : rows) {
+        TScriptedServer server({S::Accept(), S::Read(), S::Send(row.Answer), S::Close()});
+        THttpClient client;
+        client.ReadTimeout = 2000;
+        client.MaxBodySize = 10;
+        const TOutcome got = Fetch(client, server.Url("/"));
+        EXPECT_EQ(got.Ok, row.Fits) << got;
+        EXPECT_EQ(got.Message, row.Fits ? "" : "Download larger than 10 bytes.") << row.Answer;
+    }
 }
 
 // ---- the connection between requests ------------------------------------------------
@@ -546,6 +705,54 @@ TEST(HttpWindow, UnlimitedReadServesTheWindowEveryIdleStretch)
     client.ReadTimeout = 0;
     EXPECT_EQ(Fetch(client, server.Url("/")).Body, "finally");
     EXPECT_GE(antiFreeze.ProcessCount(), 1 + 2);
+}
+
+// A server that sends a byte now and then never runs out the read limit: the window is
+// served on a steady beat all the same, and the whole exchange has a limit of its own.
+std::vector<S::Step> Trickle(const std::string& head, int bytes, int everyMs)
+{
+    std::vector<S::Step> script = {S::Accept(), S::Read(), S::Send(head)};
+    for (int i = 0; i < bytes; ++i) {
+        script.push_back(S::Pause(everyMs));
+        script.push_back(S::Send("t"));
+    }
+    return script;
+}
+
+TEST(HttpWindow, TrickleStillServesTheWindowSteadily)
+{
+    TScriptedServer server(Trickle("HTTP/1.1 200 OK\r\nContent-Length: 24\r\n\r\n", 24, 50));
+    TAntiFreeze antiFreeze;
+    THttpClient client(&antiFreeze);
+    client.ConnectTimeout = 10000;
+    client.ReadTimeout = 10000; // never runs out: a byte comes every 50 ms
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(20);
+    EXPECT_EQ(Fetch(client, server.Url("/")).Body, std::string(24, 't'));
+    // 1.2 s of trickle: served about every 250 ms, not only at the connect.
+    EXPECT_GE(antiFreeze.ProcessCount(), 1 + 3);
+    EXPECT_GE(ticks, 3);
+}
+
+TEST(HttpWindow, EndlessTrickleEndsAtTheTotalLimit)
+{
+    EXPECT_EQ(THttpClient().TotalTimeout, 120000);
+    for (const bool withAntiFreeze : {true, false}) {
+        // Far longer than the limit, one byte each 100 ms: the read limit never runs out.
+        TScriptedServer server(Trickle("HTTP/1.1 200 OK\r\n\r\n", 100, 100));
+        TAntiFreeze antiFreeze;
+        THttpClient client(withAntiFreeze ? &antiFreeze : nullptr);
+        client.ReadTimeout = 1000;
+        client.TotalTimeout = 800;
+        const auto start = std::chrono::steady_clock::now();
+        const TOutcome got = Fetch(client, server.Url("/"));
+        EXPECT_EQ(got.Message, "Download not finished within 800 ms.") << got;
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
+        EXPECT_LT(server.StepsDone(), 3 + 2 * 100); // it did not wait for the server to finish
+        EXPECT_FALSE(client.Connected());
+    }
 }
 
 TEST(HttpWindow, SecondRequestWhileBusyIsRefused)

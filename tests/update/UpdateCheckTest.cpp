@@ -280,6 +280,48 @@ TEST_F(UpdateCheckNginx, DescriptorReading)
     }
 }
 
+// What goes to system.ini must come back whole at the next start; a value that would not
+// is refused and changes nothing, whether the version is new or not.
+TEST_F(UpdateCheckNginx, ValuesSystemIniCannotHoldAreRefused)
+{
+    const std::string longSteps = "1" + std::string(3000, ' ') + "2 3 4 5 6";
+    struct Case {
+        const char* why;
+        std::string version;
+        std::string steps;
+        std::string logged; // empty: installed
+    };
+    const std::vector<Case> cases = {
+        {"a version of 2048 bytes", std::string(2048, 'v'), "2,2,2,2,2,2",
+         "ClientVersion of Version.inf is 2048 bytes long; system.ini holds 2047 at most"},
+        {"steps of 3010 bytes", "2.0", longSteps, "Steps of Version.inf is 3010 bytes long; system.ini holds 2047 at most"},
+        {"steps of 3010 bytes, same version", "1.0", longSteps,
+         "Steps of Version.inf is 3010 bytes long; system.ini holds 2047 at most"},
+        {"a version of 2047 bytes", std::string(2046, 'v') + " ", "1 2 3 4 5 6 " + std::string(2035, ' '), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TearDown();
+        SetUp();
+        Publish("ClientVersion=" + c.version + "\r\nSteps=" + c.steps + "\r\n" + Digests());
+        MakeCheck(Base()).BtnChkUpdateClick();
+        if (!c.logged.empty()) {
+            EXPECT_EQ(FFace.Statuses.back(), kFailed);
+            EXPECT_EQ(FFace.Log, std::vector<std::string>{"获取配置错误:" + c.logged});
+            ExpectNothingChanged();
+            continue;
+        }
+        EXPECT_EQ(FFace.Statuses.back(), kDone);
+        // The next start reads both back as they were published.
+        FConfig->SaveConfig();
+        TConfig next(FProgram, nullptr);
+        next.LoadConfig();
+        EXPECT_EQ(next.RunState().StoredVersion, c.version);
+        EXPECT_EQ(next.RunState().StepsText, c.steps);
+        EXPECT_EQ(next.RunState().ItemStepCounts[5], 6);
+    }
+}
+
 TEST_F(UpdateCheckNginx, EmptyBodyFailsWithoutALogLine)
 {
     Publish("");
