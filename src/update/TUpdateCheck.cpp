@@ -140,7 +140,8 @@ bool TUpdateCheck::DownloadUpdateFile(const std::string& fileName, const std::st
         failure = fileName + ": the file does not match its published SHA-256 digest";
         return false;
     }
-    if (!platform::WriteWholeFile(destination, body)) {
+    // Beside the packed file it will replace, in one piece or not at all.
+    if (!platform::ReplaceFileAtomically(destination, body, nullptr, 0644)) {
         failure = fileName + ": " + platform::SysErrorMessage(platform::GetLastError());
         return false;
     }
@@ -175,10 +176,10 @@ void TUpdateCheck::Install(std::initializer_list<TPendingFile*> files, const std
             swap.Previous = swap.Final + ".previous";
             swap.HadOld = platform::FileExists(swap.Final);
             if (swap.HadOld && !platform::ReplaceFile(swap.Final, swap.Previous))
-                platform::RaiseLastOSError();
+                platform::RaiseLastOSError(swap.Final);
             swaps.push_back(swap);
             if (!platform::ReplaceFile(file->Path, swap.Final))
-                platform::RaiseLastOSError();
+                platform::RaiseLastOSError(swap.Final);
             swaps.back().Swapped = true;
             file->Moved = true;
         }
