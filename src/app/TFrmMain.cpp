@@ -13,6 +13,7 @@
 #include "update/TAntiFreeze.h"
 #include "update/THttpClient.h"
 #include "update/TUpdateCheck.h"
+#include "widgets/CodePageText.h"
 #include "widgets/TSkinMenu.h"
 #include "widgets/SkinFont.h"
 #include "widgets/TBmpButton.h"
@@ -353,7 +354,7 @@ void TFrmMain::SwapItemBitmaps(int index)
 void TFrmMain::SetVersionText(const std::string& version)
 {
     if (FFrmAbout)
-        FFrmAbout->lblVer->SetCaption(FromCodePage(version));
+        FFrmAbout->lblVer->SetCaption(widgets::FromCodePage(version));
 }
 
 void TFrmMain::ClickCheckUpdate() { BtnChkUpdate->click(); }

@@ -1,5 +1,6 @@
 #include "Profile.h"
 
+#include "AsciiText.h"
 #include "FileOps.h"
 
 #include <cerrno>
@@ -14,7 +15,9 @@ namespace platform {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+using ascii::ToLower;
+// Blanks around names and values: white space that does not end a line.
+constexpr bool IsBlank(char c) { return ascii::IsSpaceNotLineBreak(c); }
 
 // First byte of a double-byte GBK character; the byte after it is its trail byte.
 bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
@@ -28,8 +31,6 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Case-insensitive for ASCII letters; a trail byte of a double-byte character must match exactly.
 bool SameName(std::string_view a, std::string_view b)
 {
@@ -42,7 +43,7 @@ bool SameName(std::string_view a, std::string_view b)
             ++i;
             continue;
         }
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+        if (ToLower(a[i]) != ToLower(b[i]))
             return false;
     }
     return true;

@@ -9,7 +9,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileOps.h"
 #include "platform/Files.h"
-#include "update/HttpText.h"
+#include "platform/AsciiText.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -19,6 +19,8 @@
 #include <stdexcept>
 
 namespace {
+
+using platform::ascii::Lower;
 
 const QString kBusyText = QStringLiteral("正在执行另一个任务，请稍候......");
 const QString kFailedText = QStringLiteral("无法连接到服务器，更新版本失败！");
