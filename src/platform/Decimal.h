@@ -10,18 +10,26 @@
 
 namespace platform {
 
-// Digits only.
+namespace detail {
+// The whole text as one number of type T, or false with `value` untouched.
 template <std::integral T>
-bool ParseDigits(std::string_view text, T& value)
+bool FromCharsWhole(std::string_view text, T& value)
 {
-    if (text.empty() || text.front() < '0' || text.front() > '9')
-        return false;
     T parsed{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
     if (error != std::errc() || end != text.data() + text.size())
         return false;
     value = parsed;
     return true;
+}
+constexpr bool StartsWithDigit(std::string_view text) { return !text.empty() && text.front() >= '0' && text.front() <= '9'; }
+} // namespace detail
+
+// Digits only.
+template <std::integral T>
+bool ParseDigits(std::string_view text, T& value)
+{
+    return detail::StartsWithDigit(text) && detail::FromCharsWhole(text, value);
 }
 
 // Digits after an optional '+' or '-'.
@@ -32,14 +40,7 @@ bool ParseSignedDecimal(std::string_view text, T& value)
         return ParseDigits(text.substr(1), value);
     // from_chars takes the '-' itself, so the most negative value is read as a whole.
     const std::string_view digits = !text.empty() && text.front() == '-' ? text.substr(1) : text;
-    if (digits.empty() || digits.front() < '0' || digits.front() > '9')
-        return false;
-    T parsed{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (error != std::errc() || end != text.data() + text.size())
-        return false;
-    value = parsed;
-    return true;
+    return detail::StartsWithDigit(digits) && detail::FromCharsWhole(text, value);
 }
 
 } // namespace platform
