@@ -8,10 +8,6 @@
 #include <exception>
 #include <string>
 
-// Text in the system code page made readable on screen: UTF-8 where the bytes are valid
-// UTF-8 (ASCII included), otherwise GBK.
-QString FromCodePage(const std::string& bytes);
-
 void ShowHandlerError(const std::exception& error);
 
 template <class F>

@@ -2,6 +2,7 @@
 
 #include "HandlerGuard.h"
 #include "TImage.h"
+#include "layout/WindowLayout.h"
 #include "widgets/SkinFont.h"
 #include "widgets/TSkinLabel.h"
 
@@ -11,7 +12,7 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
 {
     setObjectName(QStringLiteral("FrmAbout"));
     setWindowTitle(QStringLiteral("FrmAbout"));
-    resize(277, 224);
+    resize(Layout::AboutFormSize);
 
     img1 = new TImage(this);
     img1->setObjectName(QStringLiteral("img1"));
@@ -22,7 +23,7 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
     lblVer->setObjectName(QStringLiteral("lblVer"));
     lblVer->setFont(SkinFont(QStringLiteral("宋体"), 12));
     lblVer->SetFontColor(Qt::white);
-    lblVer->move(71, 64);
+    lblVer->move(Layout::LblVer);
     lblVer->SetCaption(QStringLiteral("2010.09.01"));
 
     Guarded([this] { FormCreate(); });

@@ -8,10 +8,12 @@
 #include "hardening/ScriptDeployment.h"
 #include "hardening/TConfig.h"
 #include "hardening/TItemRunner.h"
+#include "layout/WindowLayout.h"
 #include "platform/Files.h"
 #include "update/TAntiFreeze.h"
 #include "update/THttpClient.h"
 #include "update/TUpdateCheck.h"
+#include "widgets/CodePageText.h"
 #include "widgets/TSkinMenu.h"
 #include "widgets/SkinFont.h"
 #include "widgets/TBmpButton.h"
@@ -65,7 +67,7 @@ TFrmMain::TFrmMain(TMainEnvironment environment, QWidget* parent)
     setWindowTitle(QStringLiteral("岫衡服务器安全加固"));
     setFont(SkinFont(kSongTi, 12));
     // The size kept in the form; the artwork replaces it while the window is created.
-    resize(685, 408);
+    resize(Layout::MainFormSize);
     CreateControls();
     Guarded([this] { FormCreate(); });
 }
@@ -91,14 +93,14 @@ void TFrmMain::CreateControls()
     LblWxjb->setObjectName(QStringLiteral("LblWxjb"));
     LblWxjb->setFont(SkinFont(kSongTi, 12));
     LblWxjb->SetFontColor(kLabelYellow);
-    LblWxjb->move(336, 16);
+    LblWxjb->move(Layout::LblWxjb.topLeft());
     LblWxjb->SetCaption(QStringLiteral("威胁级别：普通状态  当前IP：127.0.0.1"));
 
     LblOs = new TSkinLabel(this);
     LblOs->setObjectName(QStringLiteral("LblOs"));
     LblOs->setFont(SkinFont(QStringLiteral("Tahoma"), 12));
     LblOs->SetFontColor(Qt::white);
-    LblOs->move(519, 170);
+    LblOs->move(Layout::LblOs.topLeft());
     LblOs->SetCaption(QStringLiteral("WIN 2003"));
 
     LblInfo = new TSkinLabel(this);
@@ -106,33 +108,33 @@ void TFrmMain::CreateControls()
     LblInfo->SetAutoSize(false);
     LblInfo->setFont(SkinFont(kSongTi, 12));
     LblInfo->SetFontColor(kLabelYellow);
-    LblInfo->setGeometry(48, 316, 513, 12);
+    LblInfo->setGeometry(Layout::LblInfo);
     LblInfo->SetCaption(QStringLiteral("状态栏"));
 
     ImageJD = new TImage(this);
     ImageJD->setObjectName(QStringLiteral("ImageJD"));
     ImageJD->SetAutoSize(false);
     ImageJD->SetPicture(Art(QStringLiteral("progress")));
-    ImageJD->setGeometry(240, 266, 322, 18);
+    ImageJD->setGeometry(Layout::ImageJD);
     ImageJD->hide();
 
     imgHelp = new TImage(this);
     imgHelp->setObjectName(QStringLiteral("imgHelp"));
     imgHelp->SetPicture(Art(QStringLiteral("help")));
-    imgHelp->move(504, 51);
+    imgHelp->move(Layout::ImgHelp.topLeft());
     imgHelp->setCursor(Qt::PointingHandCursor);
 
     // Hidden controls: they exist for their contents or their click handlers.
     MmoLog = new TSkinMemo(this);
     MmoLog->setObjectName(QStringLiteral("MmoLog"));
-    MmoLog->setGeometry(528, 80, 57, 65);
+    MmoLog->setGeometry(Layout::MmoLog);
     MmoLog->setFocusPolicy(Qt::NoFocus);
     MmoLog->hide();
 
     BtnChkUpdate = new TSkinButton(this);
     BtnChkUpdate->setObjectName(QStringLiteral("BtnChkUpdate"));
     BtnChkUpdate->setText(QStringLiteral("检测更新"));
-    BtnChkUpdate->setGeometry(456, 312, 75, 25);
+    BtnChkUpdate->setGeometry(Layout::BtnChkUpdate);
     BtnChkUpdate->setFocusPolicy(Qt::NoFocus);
     BtnChkUpdate->hide();
     connect(BtnChkUpdate, &TSkinButton::clicked, this, [this] {
@@ -143,25 +145,25 @@ void TFrmMain::CreateControls()
     BtnTest = new TSkinButton(this);
     BtnTest->setObjectName(QStringLiteral("BtnTest"));
     BtnTest->setText(QStringLiteral("测试"));
-    BtnTest->setGeometry(368, 312, 75, 25);
+    BtnTest->setGeometry(Layout::BtnTest);
     BtnTest->setFocusPolicy(Qt::NoFocus);
     BtnTest->hide();
     connect(BtnTest, &TSkinButton::clicked, this, [this] { Guarded([this] { BtnTestClick(); }); });
 
     // The bitmap buttons, in tab order.
-    BtnLeft1 = CreateItemButton(0, {12, 60});
-    BtnLeft2 = CreateItemButton(1, {12, 100});
-    BtnLeft3 = CreateItemButton(2, {12, 140});
-    BtnLeft4 = CreateItemButton(3, {12, 179});
-    BtnLeft5 = CreateItemButton(4, {13, 219});
-    BtnLeft6 = CreateItemButton(5, {12, 259});
+    BtnLeft1 = CreateItemButton(0, Layout::ItemButtons[0]);
+    BtnLeft2 = CreateItemButton(1, Layout::ItemButtons[1]);
+    BtnLeft3 = CreateItemButton(2, Layout::ItemButtons[2]);
+    BtnLeft4 = CreateItemButton(3, Layout::ItemButtons[3]);
+    BtnLeft5 = CreateItemButton(4, Layout::ItemButtons[4]);
+    BtnLeft6 = CreateItemButton(5, Layout::ItemButtons[5]);
 
     BtnClose = new TBmpButton(this);
     BtnClose->setObjectName(QStringLiteral("BtnClose"));
     BtnClose->Bitmaps().SetUp(Art(QStringLiteral("close_up")));
     BtnClose->Bitmaps().SetHot(Art(QStringLiteral("close_hot")));
     BtnClose->Bitmaps().SetDown(Art(QStringLiteral("close_down")));
-    BtnClose->move(570, 304);
+    BtnClose->move(Layout::BtnClose.topLeft());
     BtnClose->setToolTip(QStringLiteral("退出系统"));
     BtnClose->setCursor(Qt::PointingHandCursor);
     connect(BtnClose, &TBmpButton::Click, this, [this] { Guarded([this] { btnCloseClick(); }); });
@@ -171,7 +173,7 @@ void TFrmMain::CreateControls()
     BtnStop->Bitmaps().SetUp(Art(QStringLiteral("stop_up")));
     BtnStop->Bitmaps().SetHot(Art(QStringLiteral("stop_hot")));
     BtnStop->Bitmaps().SetDown(Art(QStringLiteral("stop_down")));
-    BtnStop->move(17, 312);
+    BtnStop->move(Layout::BtnStop.topLeft());
     BtnStop->setToolTip(QStringLiteral("中断操作"));
     BtnStop->setCursor(Qt::PointingHandCursor);
     connect(BtnStop, &TBmpButton::Click, this, [this] { Guarded([this] { btnStopClick(); }); });
@@ -352,7 +354,7 @@ void TFrmMain::SwapItemBitmaps(int index)
 void TFrmMain::SetVersionText(const std::string& version)
 {
     if (FFrmAbout)
-        FFrmAbout->lblVer->SetCaption(FromCodePage(version));
+        FFrmAbout->lblVer->SetCaption(widgets::FromCodePage(version));
 }
 
 void TFrmMain::ClickCheckUpdate() { BtnChkUpdate->click(); }

@@ -1,5 +1,6 @@
 #include "OwnerMark.h"
 
+#include "platform/Decimal.h"
 #include "platform/ProcessSnapshot.h"
 
 #include <charconv>
@@ -14,10 +15,7 @@ namespace {
 template <typename T>
 bool ParseDecimal(std::string_view text, T& value)
 {
-    if (text.empty() || text.front() == '+' || text.front() == '-')
-        return false;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
+    return platform::ParseDigits(text, value);
 }
 
 } // namespace

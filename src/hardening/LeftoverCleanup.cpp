@@ -1,6 +1,7 @@
 #include "LeftoverCleanup.h"
 
 #include "console/OwnerMark.h"
+#include "platform/AsciiText.h"
 #include "platform/ProcessHandle.h"
 
 #include <cstring>
@@ -28,20 +29,12 @@ std::string FileNamePart(const std::string& image)
     return image.substr(start);
 }
 
-std::string AsciiUpper(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 } // namespace
 
 bool ImageNameMatches(const std::string& image, const std::string& name)
 {
-    const std::string wanted = AsciiUpper(name);
-    return AsciiUpper(FileNamePart(image)) == wanted || AsciiUpper(image) == wanted;
+    using platform::ascii::SameText;
+    return SameText(FileNamePart(image), name) || SameText(image, name);
 }
 
 std::int32_t KillProcessByName(const std::string& name, TToolHelpBinding& binding)

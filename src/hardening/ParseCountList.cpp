@@ -1,36 +1,17 @@
 #include "ParseCountList.h"
 
+#include "platform/AsciiText.h"
+#include "platform/Decimal.h"
 #include "platform/Exceptions.h"
 
 #include <cstdint>
 
 namespace {
 
-bool IsSeparatorBlank(char c) { return c >= 1 && c <= 32; }
+constexpr bool IsSeparatorBlank(char c) { return platform::ascii::IsControlOrSpace(c); }
 
 // A decimal integer with an optional sign that fits into 32 signed bits, and nothing else.
-bool ToInt32(const std::string& text, std::int32_t& value)
-{
-    size_t p = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
-        ++p;
-    if (p == text.size())
-        return false;
-    std::int64_t magnitude = 0;
-    for (; p < text.size(); ++p) {
-        if (text[p] < '0' || text[p] > '9')
-            return false;
-        magnitude = magnitude * 10 + (text[p] - '0');
-        if (magnitude > 2147483648LL) // stays small, however many digits follow
-            return false;
-    }
-    const std::int64_t result = negative ? -magnitude : magnitude;
-    if (result > INT32_MAX)
-        return false;
-    value = static_cast<std::int32_t>(result);
-    return true;
-}
+bool ToInt32(const std::string& text, std::int32_t& value) { return platform::ParseSignedDecimal(text, value); }
 
 } // namespace
 

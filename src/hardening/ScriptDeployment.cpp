@@ -24,22 +24,6 @@ constexpr unsigned char PackOffset = 35;
     throw EInOutError(InOutErrorFromErrno(err, path));
 }
 
-void WriteAll(int fd, const unsigned char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            RaiseInOut(errno);
-        }
-        if (n == 0)
-            throw EInOutError(101); // nothing taken: the medium is full
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
 // One block of the source; 0 at its end.
 std::size_t ReadBlock(int fd, unsigned char* buffer)
 {
@@ -71,7 +55,8 @@ void DecodeFile(const std::string& source, const std::string& destination)
     for (; n > 0; n = ReadBlock(in.Get(), buffer.get())) {
         for (std::size_t i = 0; i < n; ++i)
             buffer[i] = static_cast<unsigned char>(buffer[i] - PackOffset);
-        WriteAll(out.Get(), buffer.get(), n);
+        if (const int err = platform::WriteAll(out.Get(), {reinterpret_cast<const char*>(buffer.get()), n}))
+            RaiseInOut(err);
     }
 
     if (const int err = platform::CloseChecked(in))

@@ -1,6 +1,7 @@
 #include "TConfig.h"
 
 #include "Face.h"
+#include "platform/AsciiText.h"
 #include "ParseCountList.h"
 
 #include "platform/Profile.h"
@@ -20,15 +21,14 @@ std::string ReadKey(const char* key, const char* defaultValue, const std::string
     return platform::GetPrivateProfileStringA(Section, key, defaultValue, platform::PROFILE_BUFFER_SIZE, fileName);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-
 // The text to store so that reading it back gives exactly `value`: reading drops blanks
 // around a value and one pair of enclosing quotes, so such a value goes in one more pair.
 std::string ProfileValue(const std::string& value)
 {
     if (value.empty())
         return value;
-    const bool blankEdge = IsBlank(value.front()) || IsBlank(value.back());
+    const bool blankEdge =
+        platform::ascii::IsSpaceNotLineBreak(value.front()) || platform::ascii::IsSpaceNotLineBreak(value.back());
     const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
     return blankEdge || quoted ? "\"" + value + "\"" : value;
 }

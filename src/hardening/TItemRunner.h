@@ -5,6 +5,7 @@
 
 #include "Face.h"
 #include "TConfig.h"
+#include "layout/WindowLayout.h"
 
 #include <functional>
 #include <string>
@@ -12,9 +13,6 @@
 namespace console {
 class TStdIORedirect;
 }
-
-// The width of the whole progress strip, in pixels.
-inline constexpr int ProgressStripWidth = 322;
 
 struct TProgressFigures {
     int Percent;

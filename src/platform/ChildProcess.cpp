@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 
+#include "AsciiText.h"
 #include "CommandLine.h"
 #include "Pipes.h"
 
@@ -143,21 +144,6 @@ bool TerminateProcessGroup(TProcessHandle& process, DWORD exitCode)
 
 namespace {
 
-bool EndsWithNoCase(const std::string& s, const char* ext)
-{
-    const std::string e(ext);
-    if (s.size() < e.size())
-        return false;
-    for (std::size_t i = 0; i < e.size(); ++i) {
-        char c = s[s.size() - e.size() + i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != e[i])
-            return false;
-    }
-    return true;
-}
-
 // The program as a path that does not depend on the child's working directory.
 std::string Absolute(const std::string& path)
 {
@@ -278,7 +264,7 @@ bool CreateProcessA(const char* applicationName, const char* commandLine, bool i
     }
 
     std::vector<std::string> args;
-    if (EndsWithNoCase(program, ".bat") || EndsWithNoCase(program, ".cmd")) {
+    if (ascii::EndsWithText(program, ".bat") || ascii::EndsWithText(program, ".cmd")) {
         if (const DWORD err = CheckScript(program); err != ERROR_SUCCESS) {
             SetLastError(err);
             return false;

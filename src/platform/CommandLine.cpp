@@ -1,9 +1,11 @@
 #include "CommandLine.h"
 
+#include "AsciiText.h"
+
 namespace platform {
 
 namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+constexpr bool IsBlank(char c) { return ascii::IsSpaceOrTab(c); }
 } // namespace
 
 std::vector<std::string> CommandLineToArgv(std::string_view s)

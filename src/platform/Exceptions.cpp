@@ -15,6 +15,12 @@ void RaiseLastOSError(DWORD code) { throw EOSError(code, OSErrorText(code)); }
 
 void RaiseLastOSError() { RaiseLastOSError(GetLastError()); }
 
+void RaiseLastOSError(const std::string& fileName)
+{
+    const DWORD code = GetLastError();
+    throw EOSError(code, fileName + ": " + OSErrorText(code));
+}
+
 std::string InOutErrorMessage(int code)
 {
     switch (code) {

@@ -57,6 +57,8 @@ class EThread : public Exception {
 std::string OSErrorText(DWORD code);
 [[noreturn]] void RaiseLastOSError(DWORD code);
 [[noreturn]] void RaiseLastOSError(); // with GetLastError()
+// The same with GetLastError(), its message led by the file it concerns: "<file>: System Error. ..."
+[[noreturn]] void RaiseLastOSError(const std::string& fileName);
 
 // The message of an I/O error code: "File not found", "I/O error %d" ...
 std::string InOutErrorMessage(int code);

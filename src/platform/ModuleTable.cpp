@@ -1,5 +1,7 @@
 #include "ModuleTable.h"
 
+#include "AsciiText.h"
+
 #include "ProcessHandle.h"
 #include "ProcessSnapshot.h"
 
@@ -9,9 +11,7 @@ namespace {
 
 std::string CanonicalModuleName(std::string name)
 {
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    name = platform::ascii::Lower(std::move(name));
     if (name.find('.') == std::string::npos)
         name += ".dll";
     return name;

@@ -1,5 +1,7 @@
 #include "Pipes.h"
 
+#include "FileOps.h"
+
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -93,18 +95,9 @@ bool WriteFile(int handle, const void* buffer, DWORD toWrite, DWORD& bytesWritte
     const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
     pthread_sigmask(SIG_BLOCK, &pipeSet, &oldSet);
 
-    const auto* bytes = static_cast<const char*>(buffer);
-    int err = 0;
-    while (bytesWritten < toWrite) {
-        const ssize_t n = ::write(handle, bytes + bytesWritten, toWrite - bytesWritten);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            break;
-        }
-        bytesWritten += static_cast<DWORD>(n);
-    }
+    std::size_t written = 0;
+    const int err = WriteAll(handle, {static_cast<const char*>(buffer), toWrite}, &written);
+    bytesWritten = static_cast<DWORD>(written);
 
     if (err == EPIPE && !wasPending) {
         const timespec zero{};

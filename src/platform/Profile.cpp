@@ -1,15 +1,12 @@
 #include "Profile.h"
 
+#include "AsciiText.h"
 #include "FileOps.h"
-
-#include "UniqueFd.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <optional>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -18,7 +15,9 @@ namespace platform {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+using ascii::ToLower;
+// Blanks around names and values: white space that does not end a line.
+constexpr bool IsBlank(char c) { return ascii::IsSpaceNotLineBreak(c); }
 
 // First byte of a double-byte GBK character; the byte after it is its trail byte.
 bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
@@ -32,8 +31,6 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Case-insensitive for ASCII letters; a trail byte of a double-byte character must match exactly.
 bool SameName(std::string_view a, std::string_view b)
 {
@@ -46,7 +43,7 @@ bool SameName(std::string_view a, std::string_view b)
             ++i;
             continue;
         }
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+        if (ToLower(a[i]) != ToLower(b[i]))
             return false;
     }
     return true;
@@ -231,21 +228,6 @@ bool ValidNames(std::string_view section, std::string_view key, std::string_view
     return true;
 }
 
-// Fails with errno set.
-bool WriteAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 // The file to write: a symbolic link is followed, so the link itself stays a link.
 std::string WriteTarget(const std::string& fileName)
 {
@@ -258,25 +240,6 @@ std::string WriteTarget(const std::string& fileName)
         }
     }
     return fileName;
-}
-
-// Creates a new, empty temporary file beside `target`; sets errno on failure.
-UniqueFd CreateTempBeside(const std::string& target, std::string& tempName)
-{
-    const size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[20];
-        std::snprintf(suffix, sizeof suffix, "%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-        tempName = dir + "." + base + "." + suffix + ".tmp";
-        // 0666 less the umask, as any newly created file gets.
-        UniqueFd fd(::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (fd || errno != EEXIST)
-            return fd;
-    }
-    return UniqueFd();
 }
 
 bool Fail(int err)
@@ -344,40 +307,9 @@ bool WritePrivateProfileStringA(std::string_view section, std::string_view key,
         return true;
     }
 
-    std::string tempName;
-    UniqueFd fd = CreateTempBeside(target, tempName);
-    if (!fd)
-        return Fail(errno);
-    auto abandon = [&](int err) {
-        fd.Reset();
-        ::unlink(tempName.c_str());
-        return Fail(err);
-    };
-    if (exists) {
-        // The owner first: changing it clears set-id bits that the mode then restores. Only
-        // root may give a file away; anyone else keeps the old mode bits at least.
-        if (::fchown(fd.Get(), old.st_uid, old.st_gid) != 0) {
-        }
-        if (::fchmod(fd.Get(), old.st_mode & 07777) != 0)
-            return abandon(errno);
-    }
-    // fsync reports every deferred write error, so closing afterwards has nothing left to say.
-    if (!WriteAll(fd.Get(), edited) || ::fsync(fd.Get()) != 0)
-        return abandon(errno);
-    fd.Reset();
-    if (::rename(tempName.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tempName.c_str());
-        return Fail(err);
-    }
-
-    // Make the rename itself durable. The new file is in place already, so a failure here
-    // is not reported as a failed write.
-    const size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-    if (UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dirFd)
-        (void)::fsync(dirFd.Get());
-
+    // 0666 less the umask for a new file, as any newly created file gets.
+    if (!ReplaceFileAtomically(target, edited, exists ? &old : nullptr))
+        return false;
     SetLastError(ERROR_SUCCESS);
     return true;
 }

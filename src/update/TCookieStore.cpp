@@ -1,6 +1,6 @@
 #include "TCookieStore.h"
 
-#include "HttpText.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +9,9 @@
 #include <vector>
 
 namespace {
+
+using platform::ascii::Lower;
+using platform::ascii::Trim;
 
 // The path a cookie gets when the answer names none: the request path up to its last "/".
 std::string DefaultPath(const std::string& requestPath)

@@ -1,6 +1,7 @@
 #include "THttpClient.h"
 
-#include "HttpText.h"
+#include "platform/AsciiText.h"
+#include "platform/Decimal.h"
 
 #include "HttpExceptions.h"
 #include "TAntiFreeze.h"
@@ -15,29 +16,20 @@
 
 namespace {
 
-bool SameText(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+using platform::ascii::Lower;
+using platform::ascii::SameText;
+using platform::ascii::Trim;
 
 // A decimal integer with an optional sign and nothing else; false when it does not fit.
 bool ParseInteger(const std::string& text, long long& value)
 {
-    std::size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
-    if (i == text.size())
-        return false;
-    long long v = 0;
-    for (; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (!std::isdigit(c) || v > (std::numeric_limits<long long>::max() - (c - '0')) / 10)
-            return false;
-        v = v * 10 + (c - '0');
-    }
-    value = text[0] == '-' ? -v : v;
-    return true;
+    return platform::ParseSignedDecimal(text, value);
 }
 
 // A Content-Length: digits and nothing else; false when it does not fit.
 bool ParseLength(const std::string& text, long long& value)
 {
-    return !text.empty() && std::isdigit(static_cast<unsigned char>(text[0])) && ParseInteger(text, value);
+    return platform::ParseDigits(text, value);
 }
 
 // The second space-separated field of a status line as a number, -1 when it is none.

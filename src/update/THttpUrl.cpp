@@ -1,6 +1,6 @@
 #include "THttpUrl.h"
 
-#include "HttpText.h"
+#include "platform/AsciiText.h"
 
 #include "platform/Exceptions.h"
 
@@ -8,6 +8,8 @@
 #include <cctype>
 
 namespace {
+
+using platform::ascii::Lower;
 
 std::uint16_t PortFromText(const std::string& text)
 {

@@ -9,7 +9,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileOps.h"
 #include "platform/Files.h"
-#include "update/HttpText.h"
+#include "platform/AsciiText.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -19,6 +19,8 @@
 #include <stdexcept>
 
 namespace {
+
+using platform::ascii::Lower;
 
 const QString kBusyText = QStringLiteral("正在执行另一个任务，请稍候......");
 const QString kFailedText = QStringLiteral("无法连接到服务器，更新版本失败！");
@@ -140,7 +142,8 @@ bool TUpdateCheck::DownloadUpdateFile(const std::string& fileName, const std::st
         failure = fileName + ": the file does not match its published SHA-256 digest";
         return false;
     }
-    if (!platform::WriteWholeFile(destination, body)) {
+    // Beside the packed file it will replace, in one piece or not at all.
+    if (!platform::ReplaceFileAtomically(destination, body, nullptr, 0644)) {
         failure = fileName + ": " + platform::SysErrorMessage(platform::GetLastError());
         return false;
     }
@@ -175,10 +178,10 @@ void TUpdateCheck::Install(std::initializer_list<TPendingFile*> files, const std
             swap.Previous = swap.Final + ".previous";
             swap.HadOld = platform::FileExists(swap.Final);
             if (swap.HadOld && !platform::ReplaceFile(swap.Final, swap.Previous))
-                platform::RaiseLastOSError();
+                platform::RaiseLastOSError(swap.Final);
             swaps.push_back(swap);
             if (!platform::ReplaceFile(file->Path, swap.Final))
-                platform::RaiseLastOSError();
+                platform::RaiseLastOSError(swap.Final);
             swaps.back().Swapped = true;
             file->Moved = true;
         }

@@ -1,5 +1,7 @@
 #include "UpdateDescriptor.h"
 
+#include "platform/AsciiText.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -24,21 +26,11 @@ std::vector<std::string> SplitBodyLines(const std::string& body)
     return lines;
 }
 
-namespace {
-bool SameText(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; };
-               return upper(x) == upper(y);
-           });
-}
-} // namespace
-
 std::optional<std::string> DescriptorValue(const std::vector<std::string>& lines, const std::string& key)
 {
     for (const std::string& line : lines) {
         const std::size_t equals = line.find('=');
-        if (equals != std::string::npos && SameText(line.substr(0, equals), key))
+        if (equals != std::string::npos && platform::ascii::SameText(std::string_view(line).substr(0, equals), key))
             return line.substr(equals + 1);
     }
     return std::nullopt;

@@ -1,29 +1,17 @@
 #include "TSkinMemo.h"
 
+#include "CodePageText.h"
 #include "platform/Exceptions.h"
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QStringDecoder>
 
 #include <algorithm>
 
 namespace {
 
-// The log holds code-page bytes; UTF-8 is taken as it is (ASCII included), anything
-// else is read as GB18030, the superset of GBK.
-QString ForScreen(const char* data, std::size_t size)
-{
-    const QByteArrayView bytes(data, qsizetype(size));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder gbk("GB18030");
-    if (gbk.isValid())
-        return gbk.decode(bytes);
-    return QString::fromLatin1(bytes);
-}
+// The log holds code-page bytes.
+QString ForScreen(const char* data, std::size_t size) { return widgets::FromCodePage(QByteArrayView(data, qsizetype(size))); }
 
 } // namespace
 

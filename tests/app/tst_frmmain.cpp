@@ -6,6 +6,7 @@
 #include "TFrmMain.h"
 #include "TImage.h"
 #include "hardening/TConfig.h"
+#include "layout/WindowLayout.h"
 #include "widgets/TBmpButton.h"
 #include "widgets/TSkinButton.h"
 #include "widgets/TSkinLabel.h"
@@ -38,21 +39,21 @@ private slots:
         QTest::addColumn<QString>("hint");
 
         const int arrow = Qt::ArrowCursor, hand = Qt::PointingHandCursor;
-        QTest::newRow("Image1") << "Image1" << QRect(0, 0, 600, 340) << true << arrow << "";
-        QTest::newRow("LblInfo") << "LblInfo" << QRect(48, 316, 513, 12) << true << arrow << "";
-        QTest::newRow("ImageJD") << "ImageJD" << QRect(240, 266, 322, 18) << false << arrow << "";
-        QTest::newRow("imgHelp") << "imgHelp" << QRect(504, 51, 78, 18) << true << hand << "";
-        QTest::newRow("BtnLeft1") << "BtnLeft1" << QRect(12, 60, 189, 32) << true << hand << "";
-        QTest::newRow("BtnLeft2") << "BtnLeft2" << QRect(12, 100, 189, 32) << true << hand << "";
-        QTest::newRow("BtnLeft3") << "BtnLeft3" << QRect(12, 140, 189, 32) << true << hand << "";
-        QTest::newRow("BtnLeft4") << "BtnLeft4" << QRect(12, 179, 189, 32) << true << hand << "";
-        QTest::newRow("BtnLeft5") << "BtnLeft5" << QRect(13, 219, 189, 32) << true << hand << "";
-        QTest::newRow("BtnLeft6") << "BtnLeft6" << QRect(12, 259, 189, 32) << true << hand << "";
-        QTest::newRow("BtnClose") << "BtnClose" << QRect(570, 304, 25, 36) << true << hand << "退出系统";
-        QTest::newRow("BtnStop") << "BtnStop" << QRect(17, 312, 25, 19) << true << hand << "中断操作";
-        QTest::newRow("MmoLog") << "MmoLog" << QRect(528, 80, 57, 65) << false << arrow << "";
-        QTest::newRow("BtnChkUpdate") << "BtnChkUpdate" << QRect(456, 312, 75, 25) << false << arrow << "";
-        QTest::newRow("BtnTest") << "BtnTest" << QRect(368, 312, 75, 25) << false << arrow << "";
+        QTest::newRow("Image1") << "Image1" << QRect({0, 0}, Layout::Window) << true << arrow << "";
+        QTest::newRow("LblInfo") << "LblInfo" << Layout::LblInfo << true << arrow << "";
+        QTest::newRow("ImageJD") << "ImageJD" << Layout::ImageJD << false << arrow << "";
+        QTest::newRow("imgHelp") << "imgHelp" << Layout::ImgHelp << true << hand << "";
+        QTest::newRow("BtnLeft1") << "BtnLeft1" << Layout::ItemButtonRect(0) << true << hand << "";
+        QTest::newRow("BtnLeft2") << "BtnLeft2" << Layout::ItemButtonRect(1) << true << hand << "";
+        QTest::newRow("BtnLeft3") << "BtnLeft3" << Layout::ItemButtonRect(2) << true << hand << "";
+        QTest::newRow("BtnLeft4") << "BtnLeft4" << Layout::ItemButtonRect(3) << true << hand << "";
+        QTest::newRow("BtnLeft5") << "BtnLeft5" << Layout::ItemButtonRect(4) << true << hand << "";
+        QTest::newRow("BtnLeft6") << "BtnLeft6" << Layout::ItemButtonRect(5) << true << hand << "";
+        QTest::newRow("BtnClose") << "BtnClose" << Layout::BtnClose << true << hand << "退出系统";
+        QTest::newRow("BtnStop") << "BtnStop" << Layout::BtnStop << true << hand << "中断操作";
+        QTest::newRow("MmoLog") << "MmoLog" << Layout::MmoLog << false << arrow << "";
+        QTest::newRow("BtnChkUpdate") << "BtnChkUpdate" << Layout::BtnChkUpdate << false << arrow << "";
+        QTest::newRow("BtnTest") << "BtnTest" << Layout::BtnTest << false << arrow << "";
     }
 
     void controlsAsLaidOut()
@@ -82,11 +83,11 @@ private slots:
         QTest::addColumn<QString>("family");
         QTest::addColumn<QColor>("color");
 
-        QTest::newRow("LblWxjb") << "LblWxjb" << QPoint(336, 16) << "威胁级别：普通状态  IP：127.0.0.9" << "宋体"
+        QTest::newRow("LblWxjb") << "LblWxjb" << Layout::LblWxjb.topLeft() << "威胁级别：普通状态  IP：127.0.0.9" << "宋体"
                                  << QColor(0xFF, 0xCC, 0x00);
-        QTest::newRow("LblOs") << "LblOs" << QPoint(519, 170) << "WIN 2003" << "Tahoma" << QColor(Qt::white);
+        QTest::newRow("LblOs") << "LblOs" << Layout::LblOs.topLeft() << "WIN 2003" << "Tahoma" << QColor(Qt::white);
         // No scripts anywhere: the status line asks for an update check first.
-        QTest::newRow("LblInfo") << "LblInfo" << QPoint(48, 316) << "请先检测更新，再执行指令！" << "宋体"
+        QTest::newRow("LblInfo") << "LblInfo" << Layout::LblInfo.topLeft() << "请先检测更新，再执行指令！" << "宋体"
                                  << QColor(0xFF, 0xCC, 0x00);
     }
 
@@ -113,7 +114,7 @@ private slots:
     {
         QTemporaryDir dir;
         TFrmMain form(Environment(dir, "/nonexistent-sys", {}));
-        QCOMPARE(form.size(), QSize(600, 340));
+        QCOMPARE(form.size(), Layout::Window);
         QCOMPARE(form.windowTitle(), QStringLiteral("岫衡服务器安全加固"));
         QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
         form.ShowCentred();
@@ -156,7 +157,7 @@ private slots:
         ErrorBoxWatcher boxes;
         TFrmMain form(Environment(dir, "", {}));
         QCOMPARE(boxes.Texts.size(), 1);
-        QCOMPARE(form.size(), QSize(600, 340));
+        QCOMPARE(form.size(), Layout::Window);
         QCOMPARE(form.UpdateBaseUrls().size(), std::size_t(1));
         QCOMPARE(form.LblWxjb->Caption(), QStringLiteral("威胁级别：普通状态  IP："));
     }
@@ -175,8 +176,8 @@ private slots:
         form.SetAboutBox(&about);
         form.LoadConfig();
         QCOMPARE(about.lblVer->Caption(), QStringLiteral("2026.12.01"));
-        QCOMPARE(about.size(), QSize(234, 199));
-        QCOMPARE(about.lblVer->pos(), QPoint(71, 64));
+        QCOMPARE(about.size(), Layout::About);
+        QCOMPARE(about.lblVer->pos(), Layout::LblVer);
         QTRY_COMPARE(boxes.Texts.size(), 2);
         QCOMPARE(boxes.Texts[0], QStringLiteral("List index out of bounds (3)"));
         QCOMPARE(boxes.Texts[1], QStringLiteral("'x' is not a valid integer value."));
@@ -192,7 +193,7 @@ private slots:
         form.SwapItemBitmaps(2);
         QCOMPARE(form.BtnLeft3->Bitmaps().Up(), hot);
         QCOMPARE(form.BtnLeft3->Bitmaps().Hot(), up);
-        QCOMPARE(form.BtnLeft3->size(), QSize(189, 32));
+        QCOMPARE(form.BtnLeft3->size(), Layout::ItemButton);
     }
 
     void progressStripRevealsFromTheLeft()
@@ -203,12 +204,12 @@ private slots:
         form.ShowProgressStrip();
         form.SetProgressWidth(161);
         QVERIFY(form.ImageJD->isVisible());
-        QCOMPARE(form.ImageJD->geometry(), QRect(240, 266, 161, 18));
+        QCOMPARE(form.ImageJD->geometry(), QRect(Layout::ImageJD.topLeft(), QSize(161, Layout::ImageJD.height())));
         // The picture is drawn unscaled: the control shows exactly the bar's left half.
         const QImage shown = form.ImageJD->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage bar = form.ImageJD->Picture().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(shown.size(), QSize(161, 18));
-        QCOMPARE(shown, bar.copy(0, 0, 161, 18));
+        QCOMPARE(shown.size(), QSize(161, Layout::ImageJD.height()));
+        QCOMPARE(shown, bar.copy(0, 0, 161, Layout::ImageJD.height()));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "TFrmAbout.h"
 #include "RecordingFrmMain.h"
 #include "TFrmMain.h"
+#include "layout/WindowLayout.h"
 #include "widgets/TSkinMenu.h"
 
 #include <QAction>
@@ -56,7 +57,7 @@ private slots:
         form.N3->trigger();
         QTRY_VERIFY(box.isVisible());
         QCOMPARE(box.pos(), about);
-        QCOMPARE(box.size(), QSize(234, 199));
+        QCOMPARE(box.size(), Layout::About);
         form.SetAboutBox(nullptr);
     }
 

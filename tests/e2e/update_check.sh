@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real program checks for an update from the menu: an nginx on port 80 of the program's
 # own loopback serves a newer publication. Unsigned, or changed after signing, it is refused
-# and nothing changes; signed with the key the program was built with, "检测更新" installs it
-# (packed files, version and step counts in system.ini), and the about box then shows the
-# new version.
+# and nothing changes; signed with the key the program was built with, "检测更新" installs it:
+# the packed files are replaced and system.ini holds the new version and step counts, also
+# after the program has closed. What the window shows of it (the about box's version) is
+# checked by the update check's own tests, which see what the window is told.
 source "$(dirname "$0")/lib.sh"
 
 # The build's sample key signs; a build with a publisher's key has no secret key to sign with.

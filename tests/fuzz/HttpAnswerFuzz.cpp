@@ -7,7 +7,7 @@
 
 #include "platform/UniqueFd.h"
 #include "platform/Exceptions.h"
-#include "update/HttpText.h"
+#include "platform/AsciiText.h"
 #include "update/THttpClient.h"
 
 #include <arpa/inet.h>
@@ -24,6 +24,9 @@
 #include <thread>
 
 namespace {
+
+using platform::ascii::Lower;
+using platform::ascii::Trim;
 
 // Accepts one connection at a time, reads the request up to its empty line, sends the
 // current answer and closes. Lives as long as the process.

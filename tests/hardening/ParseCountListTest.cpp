@@ -1,5 +1,6 @@
 // The comma list of six integers: splitting, conversion, and what a failure leaves behind.
 
+#include "common/RowName.h"
 #include "hardening/ParseCountList.h"
 
 #include "platform/Exceptions.h"
@@ -84,7 +85,7 @@ TEST_P(ParseCountListTable, StoresAndFails)
 }
 
 INSTANTIATE_TEST_SUITE_P(ParseCountList, ParseCountListTable, testing::ValuesIn(Cases), [](const auto& info) {
-    return std::to_string(info.index);
+    return RowName(info.param.Name);
 });
 
 TEST(SplitCountList, SourceKeepsQuotesAndClosesAnOpenOne)

@@ -1,6 +1,7 @@
 // system.ini and the run state: defaults, round trips that keep what is not ours, the
 // reporting of bad lists, and done flags that survive a list that does not parse.
 
+#include "common/RowName.h"
 #include "common/TempDir.h"
 
 #include "hardening/Face.h"
@@ -170,29 +171,28 @@ struct TDoneCase {
     const char* Name;
     std::string FileValue;   // the value as it stands in the file
     int RunItem;             // index of an item whose flag the run sets to 1 when it was 0; -1: none
-    std::string SavedValue;  // CommandDone as read back after the save
-    std::string SavedText;   // the run state's CommandDone text after the save
+    std::string Saved;       // CommandDone as read back after the save, and the run state's text
 };
 
 void PrintTo(const TDoneCase& c, std::ostream* os) { *os << c.Name; }
 
 // clang-format off
 const TDoneCase DoneCases[] = {
-    {"plain, unchanged", "0,1,0,0,0,0", -1, "0,1,0,0,0,0", "0,1,0,0,0,0"},
-    {"plain, item 3 run", "0,0,0,0,0,0", 2, "0,0,1,0,0,0", "0,0,1,0,0,0"},
-    {"negative flag stays", "-1,0,0,0,0,0", 0, "-1,0,0,0,0,0", "-1,0,0,0,0,0"},
-    {"blank separated list is normalised", "1 0 1 0 1 0", -1, "1,0,1,0,1,0", "1,0,1,0,1,0"},
-    {"bad entry kept with all after it", "1,x,1,1,1,1", -1, "1,x,1,1,1,1", "1,x,1,1,1,1"},
-    {"bad entry's item run", "1,x,1,1,1,1", 1, "1,1,1,1,1,1", "1,1,1,1,1,1"},
-    {"unstored item run", "0,x,0,0,0,0", 3, "0,x,0,1,0,0", "0,x,0,1,0,0"},
-    {"kept entries of a blank list", "1 1 x 1 1 1", -1, "1,1,x,1,1,1", "1,1,x,1,1,1"},
-    {"empty entry kept", "1,,1,1,1,1", -1, "1,,1,1,1,1", "1,,1,1,1,1"},
-    {"trailing comma kept", "1,1,1,1,1,", -1, "1,1,1,1,1,", "1,1,1,1,1,"},
-    {"short list filled with zeros", "1,1", -1, "1,1,0,0,0,0", "1,1,0,0,0,0"},
-    {"overflowing entry kept", "99999999999,1,1,1,1,1", -1, "99999999999,1,1,1,1,1", "99999999999,1,1,1,1,1"},
-    {"quoted entry kept with its quotes", "1,\"a b\",1,1,1,1", -1, "1,\"a b\",1,1,1,1", "1,\"a b\",1,1,1,1"},
-    {"open quote closed", "1,1,\"open", -1, "1,1,\"open\",0,0,0", "1,1,\"open\",0,0,0"},
-    {"quotes at both ends survive the reader", "\"\"q\",1,1,1,1,\"q\"\"", -1, "\"q\",1,1,1,1,\"q\"", "\"q\",1,1,1,1,\"q\""},
+    {"plain, unchanged", "0,1,0,0,0,0", -1, "0,1,0,0,0,0"},
+    {"plain, item 3 run", "0,0,0,0,0,0", 2, "0,0,1,0,0,0"},
+    {"negative flag stays", "-1,0,0,0,0,0", 0, "-1,0,0,0,0,0"},
+    {"blank separated list is normalised", "1 0 1 0 1 0", -1, "1,0,1,0,1,0"},
+    {"bad entry kept with all after it", "1,x,1,1,1,1", -1, "1,x,1,1,1,1"},
+    {"bad entry's item run", "1,x,1,1,1,1", 1, "1,1,1,1,1,1"},
+    {"unstored item run", "0,x,0,0,0,0", 3, "0,x,0,1,0,0"},
+    {"kept entries of a blank list", "1 1 x 1 1 1", -1, "1,1,x,1,1,1"},
+    {"empty entry kept", "1,,1,1,1,1", -1, "1,,1,1,1,1"},
+    {"trailing comma kept", "1,1,1,1,1,", -1, "1,1,1,1,1,"},
+    {"short list filled with zeros", "1,1", -1, "1,1,0,0,0,0"},
+    {"overflowing entry kept", "99999999999,1,1,1,1,1", -1, "99999999999,1,1,1,1,1"},
+    {"quoted entry kept with its quotes", "1,\"a b\",1,1,1,1", -1, "1,\"a b\",1,1,1,1"},
+    {"open quote closed", "1,1,\"open", -1, "1,1,\"open\",0,0,0"},
+    {"quotes at both ends survive the reader", "\"\"q\",1,1,1,1,\"q\"\"", -1, "\"q\",1,1,1,1,\"q\""},
 };
 // clang-format on
 
@@ -211,13 +211,13 @@ TEST_P(DoneFlagsTable, SaveKeepsWhatTheLoadCouldNotStore)
         if (pass == 0 && c.RunItem >= 0 && config.RunState().ItemDoneFlags[c.RunItem] == 0)
             config.RunState().ItemDoneFlags[c.RunItem] = 1;
         config.SaveConfig();
-        EXPECT_EQ(ReadBack(file, "CommandDone"), c.SavedValue) << "pass " << pass;
-        EXPECT_EQ(config.RunState().CommandDoneText, c.SavedText) << "pass " << pass;
+        EXPECT_EQ(ReadBack(file, "CommandDone"), c.Saved) << "pass " << pass;
+        EXPECT_EQ(config.RunState().CommandDoneText, c.Saved) << "pass " << pass;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(TConfig, DoneFlagsTable, testing::ValuesIn(DoneCases), [](const auto& info) {
-    return std::to_string(info.index);
+    return RowName(info.param.Name);
 });
 
 TEST(TConfig, SaveDoneFlagsWritesOnlyCommandDone)

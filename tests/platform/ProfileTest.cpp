@@ -1,6 +1,7 @@
 // The profile reader and writer: one table of file texts, calls and expected outcomes,
 // then the ways a write can fail without harming the old file.
 
+#include "common/RowName.h"
 #include "common/TempDir.h"
 
 #include "platform/Errors.h"
@@ -147,10 +148,7 @@ TEST_P(ProfileTable, ReadsAndWrites)
 }
 
 INSTANTIATE_TEST_SUITE_P(Profile, ProfileTable, testing::ValuesIn(Cases), [](const auto& info) {
-    std::string name = std::to_string(info.index) + "_";
-    for (const char* p = info.param.Name; *p; ++p)
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
+    return RowName(info.param.Name);
 });
 
 TEST(Profile, BufferSizeBoundsTheValue)

@@ -443,14 +443,21 @@ TEST_F(UpdateCheckNginx, UnwritableConfigurationStopsTheUpdate)
     EXPECT_FALSE(fs::exists(FProgram + "System.dll.download"));
 }
 
-// A packed file that cannot take its place puts back the one already moved, and records nothing.
+// A packed file that cannot take its place puts back the one already moved, records nothing
+// and names the file in its error.
 TEST_F(UpdateCheckNginx, FailedInstallPutsEverythingBack)
 {
     Publish("ClientVersion=2.0\r\nSteps=2,2,2,2,2,2\r\n" + Digests());
     fs::remove(FProgram + "OutPut.dll");
     fs::create_directory(FProgram + "OutPut.dll");
     fs::create_directory(FProgram + "OutPut.dll/in-the-way");
-    EXPECT_THROW(MakeCheck(Base()).BtnChkUpdateClick(), platform::EOSError);
+    try {
+        MakeCheck(Base()).BtnChkUpdateClick();
+        FAIL() << "the install went on";
+    } catch (const platform::EOSError& error) {
+        // The message says which file could not take its place.
+        EXPECT_EQ(error.Message().rfind(FProgram + "OutPut.dll: System Error.  Code: ", 0), 0u) << error.Message();
+    }
     EXPECT_EQ(ReadAll(FProgram + "System.dll"), "old batch");
     EXPECT_EQ(ReadAll(FProgram + "system.ini"),
               "[Config]\r\nClientVersion=1.0\r\nSteps=1,1,1,1,1,1\r\nCommandDone=0,1,0,0,0,0\r\n");
