@@ -2,11 +2,13 @@
 // face and its own program and script directories. Publications are signed in the test with
 // the real minisign and a key pair of the test's own.
 
-#include "HttpTestSupport.h"
 #include "TMinisignKeyPair.h"
 #include "TNginxServer.h"
 #include "TScriptedServer.h"
+#include "common/FakeFace.h"
+#include "common/HttpTestSupport.h"
 #include "common/RowName.h"
+#include "common/TempDir.h"
 
 #include "hardening/TConfig.h"
 #include "hardening/TItemRunner.h"
@@ -17,11 +19,8 @@
 #include <QCryptographicHash>
 #include <QTimer>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -41,36 +40,6 @@ const TMinisignKeyPair& Keys()
 {
     static const TMinisignKeyPair keys;
     return keys;
-}
-
-class TFakeFace : public TFace {
-public:
-    QString StatusText() const override { return Statuses.empty() ? QString() : Statuses.back(); }
-    void SetStatusText(const QString& text) override { Statuses.push_back(text); }
-    void SetAddressText(const QString&) override {}
-    void ShowProgressStrip() override {}
-    void SetProgressWidth(int) override {}
-    void AppendLog(const std::string& line) override { Log.push_back(line); }
-    void SwapItemBitmaps(int) override {}
-    void SetVersionText(const std::string& version) override { Version = version; }
-    void ClickCheckUpdate() override {}
-
-    std::vector<QString> Statuses;
-    std::vector<std::string> Log;
-    std::string Version = "(unset)";
-};
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 std::string Sha256(const std::string& bytes)
@@ -100,26 +69,14 @@ protected:
     {
         if (!TMinisignKeyPair::Available())
             GTEST_SKIP() << "minisign is not installed (./scripts/deps installs it)";
-        char programTemplate[] = "/tmp/xh-update-prog.XXXXXX";
-        char scriptTemplate[] = "/tmp/xh-update-sys.XXXXXX";
-        FProgram = std::string(mkdtemp(programTemplate)) + "/";
-        FScripts = std::string(mkdtemp(scriptTemplate)) + "/";
         // What the machine had before the check.
-        WriteAll(FProgram + "system.ini", "[Config]\r\nClientVersion=1.0\r\nSteps=1,1,1,1,1,1\r\nCommandDone=0,1,0,0,0,0\r\n");
-        WriteAll(FProgram + "System.dll", "old batch");
-        WriteAll(FProgram + "OutPut.dll", "old companion");
-        WriteAll(FScripts + "Main.bat", "deployed batch");
-        WriteAll(FScripts + "XCACLS.vbs", "deployed companion");
+        TTempDir::Write(FProgram + "system.ini", "[Config]\r\nClientVersion=1.0\r\nSteps=1,1,1,1,1,1\r\nCommandDone=0,1,0,0,0,0\r\n");
+        TTempDir::Write(FProgram + "System.dll", "old batch");
+        TTempDir::Write(FProgram + "OutPut.dll", "old companion");
+        TTempDir::Write(FScripts + "Main.bat", "deployed batch");
+        TTempDir::Write(FScripts + "XCACLS.vbs", "deployed companion");
         FConfig = std::make_unique<TConfig>(FProgram, &FFace);
         FConfig->LoadConfig();
-    }
-
-    void TearDown() override
-    {
-        if (!FProgram.empty())
-            fs::remove_all(FProgram);
-        if (!FScripts.empty())
-            fs::remove_all(FScripts);
     }
 
     TUpdateCheck MakeCheck(const std::string& baseUrl, const std::string& publicKey = Keys().KeyLine())
@@ -130,9 +87,9 @@ protected:
     // Everything the check must leave alone when it fails.
     void ExpectNothingChanged(const std::string& steps = "1,1,1,1,1,1")
     {
-        EXPECT_EQ(ReadAll(FProgram + "System.dll"), "old batch");
-        EXPECT_EQ(ReadAll(FProgram + "OutPut.dll"), "old companion");
-        EXPECT_EQ(ReadAll(FProgram + "system.ini"),
+        EXPECT_EQ(TTempDir::Read(FProgram + "System.dll"), "old batch");
+        EXPECT_EQ(TTempDir::Read(FProgram + "OutPut.dll"), "old companion");
+        EXPECT_EQ(TTempDir::Read(FProgram + "system.ini"),
                   "[Config]\r\nClientVersion=1.0\r\nSteps=1,1,1,1,1,1\r\nCommandDone=0,1,0,0,0,0\r\n");
         EXPECT_EQ(FConfig->RunState().StoredVersion, "1.0");
         EXPECT_EQ(FConfig->RunState().StepsText, steps);
@@ -143,8 +100,10 @@ protected:
         EXPECT_FALSE(fs::exists(FProgram + "OutPut.dll.download"));
     }
 
-    std::string FProgram;
-    std::string FScripts;
+    TTempDir FProgramDir;
+    TTempDir FScriptsDir;
+    const std::string FProgram = FProgramDir.Path();
+    const std::string FScripts = FScriptsDir.Path();
     TFakeFace FFace;
     std::unique_ptr<TConfig> FConfig;
     TAntiFreeze FAntiFreeze;
@@ -221,7 +180,7 @@ TEST_F(UpdateCheckNginx, SameVersionTakesOnlyTheSteps)
     EXPECT_EQ(Requests(2, &sameConnection), (std::vector<std::string>{"GET " + kBase + "Version.inf HTTP/1.1",
                                                                        "GET " + kBase + "Version.inf.minisig HTTP/1.1"}));
     EXPECT_TRUE(sameConnection);
-    EXPECT_EQ(ReadAll(FProgram + "System.dll"), "old batch");
+    EXPECT_EQ(TTempDir::Read(FProgram + "System.dll"), "old batch");
 }
 
 namespace {
@@ -252,9 +211,9 @@ TEST_P(NewVersion, IsInstalled)
     MakeCheck(Base()).BtnChkUpdateClick();
     EXPECT_EQ(FFace.Statuses.back(), kDone);
     EXPECT_TRUE(FFace.Log.empty());
-    EXPECT_EQ(ReadAll(FProgram + "System.dll"), kNewBatch);
-    EXPECT_EQ(ReadAll(FProgram + "OutPut.dll"), kNewCompanion);
-    EXPECT_EQ(ReadAll(FProgram + "system.ini"), "[Config]\r\nClientVersion=" +
+    EXPECT_EQ(TTempDir::Read(FProgram + "System.dll"), kNewBatch);
+    EXPECT_EQ(TTempDir::Read(FProgram + "OutPut.dll"), kNewCompanion);
+    EXPECT_EQ(TTempDir::Read(FProgram + "system.ini"), "[Config]\r\nClientVersion=" +
                                                     std::string(row.Version == "1.0 " ? "\"1.0 \"" : row.Version) +
                                                     "\r\nSteps=10,20,30,40,50,60\r\nCommandDone=0,1,0,0,0,0\r\n");
     EXPECT_EQ(FConfig->RunState().StoredVersion, row.Version);
@@ -532,8 +491,8 @@ TEST_F(UpdateCheckNginx, UnwritableConfigurationStopsTheUpdate)
         EXPECT_EQ(error.Message(), "Unable to write to " + FProgram + "system.ini");
     }
     EXPECT_EQ(FFace.Statuses.back(), QStringLiteral("正在更新版本......"));
-    EXPECT_EQ(ReadAll(FProgram + "System.dll"), "old batch");
-    EXPECT_EQ(ReadAll(FProgram + "OutPut.dll"), "old companion");
+    EXPECT_EQ(TTempDir::Read(FProgram + "System.dll"), "old batch");
+    EXPECT_EQ(TTempDir::Read(FProgram + "OutPut.dll"), "old companion");
     EXPECT_EQ(FConfig->RunState().StoredVersion, "1.0");
     EXPECT_TRUE(fs::exists(FScripts + "Main.bat"));
     EXPECT_FALSE(fs::exists(FProgram + "System.dll.download"));
@@ -554,8 +513,8 @@ TEST_F(UpdateCheckNginx, FailedInstallPutsEverythingBack)
         // The message says which file could not take its place.
         EXPECT_EQ(error.Message().rfind(FProgram + "OutPut.dll: System Error.  Code: ", 0), 0u) << error.Message();
     }
-    EXPECT_EQ(ReadAll(FProgram + "System.dll"), "old batch");
-    EXPECT_EQ(ReadAll(FProgram + "system.ini"),
+    EXPECT_EQ(TTempDir::Read(FProgram + "System.dll"), "old batch");
+    EXPECT_EQ(TTempDir::Read(FProgram + "system.ini"),
               "[Config]\r\nClientVersion=1.0\r\nSteps=1,1,1,1,1,1\r\nCommandDone=0,1,0,0,0,0\r\n");
     EXPECT_EQ(FConfig->RunState().StoredVersion, "1.0");
     EXPECT_TRUE(fs::exists(FScripts + "Main.bat"));
