@@ -196,31 +196,43 @@ TEST(DeployScripts, MissingSystemDllLeavesTheCompanionAndNoBatch)
     EXPECT_FALSE(TTempDir::Read(scripts.File("Main.bat")));
 }
 
+namespace {
+
+// Which of the two deployed scripts a directory holds.
+struct TScriptsCase {
+    const char* what;
+    bool batch, companion;
+};
+
+const TScriptsCase ScriptsCases[] = {
+    {"both scripts", true, true},
+    {"Main.bat alone", true, false},
+    {"XCACLS.vbs alone", false, true},
+    {"neither script", false, false},
+};
+
+} // namespace
+
 TEST(RemoveScripts, RemovesOnlyWhenTheBatchIsThere)
 {
-    struct Case {
-        bool batch, companion;
-    } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
-    for (const auto& c : cases) {
+    for (const TScriptsCase& c : ScriptsCases) {
+        SCOPED_TRACE(c.what);
         TTempDir scripts;
         if (c.batch)
             TTempDir::Write(scripts.File("Main.bat"), "b");
         if (c.companion)
             TTempDir::Write(scripts.File("XCACLS.vbs"), "c");
         RemoveScripts(scripts.Path());
-        EXPECT_FALSE(TTempDir::Read(scripts.File("Main.bat"))) << c.batch << c.companion;
+        EXPECT_FALSE(TTempDir::Read(scripts.File("Main.bat")));
         // Without Main.bat an XCACLS.vbs stays where it is.
-        EXPECT_EQ(TTempDir::Read(scripts.File("XCACLS.vbs")).has_value(), c.companion && !c.batch)
-            << c.batch << c.companion;
+        EXPECT_EQ(TTempDir::Read(scripts.File("XCACLS.vbs")).has_value(), c.companion && !c.batch);
     }
 }
 
 TEST(DeleteScripts, RemovesWhicheverScriptsAreThere)
 {
-    struct Case {
-        bool batch, companion;
-    } cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
-    for (const auto& c : cases) {
+    for (const TScriptsCase& c : ScriptsCases) {
+        SCOPED_TRACE(c.what);
         TTempDir scripts;
         if (c.batch)
             TTempDir::Write(scripts.File("Main.bat"), "b");
