@@ -211,6 +211,14 @@ const TScriptsCase ScriptsCases[] = {
     {"neither script", false, false},
 };
 
+void WriteScripts(const TTempDir& scripts, const TScriptsCase& c)
+{
+    if (c.batch)
+        TTempDir::Write(scripts.File("Main.bat"), "b");
+    if (c.companion)
+        TTempDir::Write(scripts.File("XCACLS.vbs"), "c");
+}
+
 } // namespace
 
 TEST(RemoveScripts, RemovesOnlyWhenTheBatchIsThere)
@@ -218,10 +226,7 @@ TEST(RemoveScripts, RemovesOnlyWhenTheBatchIsThere)
     for (const TScriptsCase& c : ScriptsCases) {
         SCOPED_TRACE(c.what);
         TTempDir scripts;
-        if (c.batch)
-            TTempDir::Write(scripts.File("Main.bat"), "b");
-        if (c.companion)
-            TTempDir::Write(scripts.File("XCACLS.vbs"), "c");
+        WriteScripts(scripts, c);
         RemoveScripts(scripts.Path());
         EXPECT_FALSE(TTempDir::Read(scripts.File("Main.bat")));
         // Without Main.bat an XCACLS.vbs stays where it is.
@@ -234,10 +239,7 @@ TEST(DeleteScripts, RemovesWhicheverScriptsAreThere)
     for (const TScriptsCase& c : ScriptsCases) {
         SCOPED_TRACE(c.what);
         TTempDir scripts;
-        if (c.batch)
-            TTempDir::Write(scripts.File("Main.bat"), "b");
-        if (c.companion)
-            TTempDir::Write(scripts.File("XCACLS.vbs"), "c");
+        WriteScripts(scripts, c);
         DeleteScripts(scripts.Path());
         EXPECT_FALSE(TTempDir::Read(scripts.File("Main.bat")));
         EXPECT_FALSE(TTempDir::Read(scripts.File("XCACLS.vbs")));
