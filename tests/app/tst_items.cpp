@@ -5,6 +5,7 @@
 #include "RecordingFrmMain.h"
 #include "TFrmMain.h"
 #include "TImage.h"
+#include "common/Packed.h"
 #include "hardening/TConfig.h"
 #include "hardening/TItemRunner.h"
 #include "layout/WindowLayout.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -32,13 +32,6 @@ QByteArray ReadFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray Packed(QByteArray script)
-{
-    for (char& c : script)
-        c = char((unsigned char)c + 35);
-    return script;
 }
 
 // A program directory and a script directory of the test's own.
@@ -258,7 +251,7 @@ private slots:
     {
         Dirs dirs;
         dirs.Steps("1,1,1,1,1,1");
-        WriteFile(dirs.Prog("OutPut.dll"), Packed("echo companion\n"));
+        WriteFile(dirs.Prog("OutPut.dll"), Packed(QByteArray("echo companion\n")));
         ErrorBoxWatcher boxes;
         RecordingFrmMain form(dirs.Environment());
         form.LoadConfig();
@@ -273,7 +266,7 @@ private slots:
         QCOMPARE(form.Config().RunState().Busy, 0);
         QCOMPARE(form.Config().RunState().ItemDoneFlags[0], 0);
 
-        WriteFile(dirs.Prog("System.dll"), Packed("printf 'x\\r\\n'\n"));
+        WriteFile(dirs.Prog("System.dll"), Packed(QByteArray("printf 'x\\r\\n'\n")));
         emit form.BtnLeft1->Click();
         QCOMPARE(boxes.Texts.size(), 2);
         QCOMPARE(form.Statuses.last(), Running(100) + kDone);
@@ -296,8 +289,8 @@ private slots:
     void deployedAtStartRemovedAtEnd()
     {
         Dirs dirs;
-        WriteFile(dirs.Prog("OutPut.dll"), Packed("new companion\n"));
-        WriteFile(dirs.Prog("System.dll"), Packed("new batch\n"));
+        WriteFile(dirs.Prog("OutPut.dll"), Packed(QByteArray("new companion\n")));
+        WriteFile(dirs.Prog("System.dll"), Packed(QByteArray("new batch\n")));
         WriteFile(dirs.Sys("Main.bat"), "an older and much longer batch script\n");
         {
             TFrmMain form(dirs.Environment());

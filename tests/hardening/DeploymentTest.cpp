@@ -1,6 +1,7 @@
 // Unpacking the scripts, deploying both, and removing them again.
 
-#include "ScratchDir.h"
+#include "common/Packed.h"
+#include "common/TempDir.h"
 
 #include "hardening/ScriptDeployment.h"
 #include "platform/Exceptions.h"
@@ -34,47 +35,47 @@ std::string Bytes(std::initializer_list<unsigned char> bytes) { return std::stri
 
 TEST(DecodeFile, SubtractsThirtyFiveFromEachByte)
 {
-    TScratchDir dir;
+    TTempDir dir;
     struct Case {
         unsigned char packed, plain;
     } cases[] = {{0x23, 0x00}, {0x00, 0xDD}, {0x70, 0x4D}, {0xFF, 0xDC}};
     for (const auto& c : cases) {
-        TScratchDir::Write(dir.File("in"), Bytes({c.packed}));
+        TTempDir::Write(dir.File("in"), Bytes({c.packed}));
         DecodeFile(dir.File("in"), dir.File("out"));
-        EXPECT_EQ(TScratchDir::Read(dir.File("out")), Bytes({c.plain})) << "packed byte " << int(c.packed);
+        EXPECT_EQ(TTempDir::Read(dir.File("out")), Bytes({c.plain})) << "packed byte " << int(c.packed);
     }
 }
 
 TEST(DecodeFile, UnpacksEveryByteValueAcrossBlockBoundaries)
 {
-    TScratchDir dir;
+    TTempDir dir;
     // Longer than a few copy blocks and not a multiple of any block size, every byte value.
     std::string script;
     for (std::size_t i = 0; i < 300007; ++i)
         script.push_back(static_cast<char>((i * 7 + i / 256) & 0xFF));
-    TScratchDir::Write(dir.File("packed"), Pack(script));
+    TTempDir::Write(dir.File("packed"), Packed(script));
     DecodeFile(dir.File("packed"), dir.File("script"));
-    EXPECT_EQ(TScratchDir::Read(dir.File("script")), script);
+    EXPECT_EQ(TTempDir::Read(dir.File("script")), script);
 }
 
 TEST(DecodeFile, EmptySourceGivesEmptyScriptAndALongerOldScriptIsReplacedWhole)
 {
-    TScratchDir dir;
-    TScratchDir::Write(dir.File("empty"), "");
-    TScratchDir::Write(dir.File("Main.bat"), std::string(5000, 'x'));
+    TTempDir dir;
+    TTempDir::Write(dir.File("empty"), "");
+    TTempDir::Write(dir.File("Main.bat"), std::string(5000, 'x'));
     DecodeFile(dir.File("empty"), dir.File("Main.bat"));
-    EXPECT_EQ(TScratchDir::Read(dir.File("Main.bat")), "");
+    EXPECT_EQ(TTempDir::Read(dir.File("Main.bat")), "");
 
-    TScratchDir::Write(dir.File("Main.bat"), std::string(5000, 'x'));
-    TScratchDir::Write(dir.File("packed"), Pack("echo new\r\n"));
+    TTempDir::Write(dir.File("Main.bat"), std::string(5000, 'x'));
+    TTempDir::Write(dir.File("packed"), Packed("echo new\r\n"));
     DecodeFile(dir.File("packed"), dir.File("Main.bat"));
-    EXPECT_EQ(TScratchDir::Read(dir.File("Main.bat")), "echo new\r\n");
+    EXPECT_EQ(TTempDir::Read(dir.File("Main.bat")), "echo new\r\n");
 }
 
 TEST(DecodeFile, FailuresCarryTheIoErrorOfTheCause)
 {
-    TScratchDir dir;
-    TScratchDir::Write(dir.File("packed"), Pack("echo\r\n"));
+    TTempDir dir;
+    TTempDir::Write(dir.File("packed"), Packed("echo\r\n"));
     ::mkdir(dir.File("folder").c_str(), 0755);
     struct Case {
         const char* what;
@@ -95,33 +96,33 @@ TEST(DecodeFile, FailuresCarryTheIoErrorOfTheCause)
         EXPECT_EQ(message, c.message) << c.what;
     }
     // A source that cannot be opened, or opens but cannot be read, makes no destination.
-    EXPECT_FALSE(TScratchDir::Read(dir.File("a")));
-    EXPECT_FALSE(TScratchDir::Read(dir.File("c")));
+    EXPECT_FALSE(TTempDir::Read(dir.File("a")));
+    EXPECT_FALSE(TTempDir::Read(dir.File("c")));
 }
 
 TEST(DeployScripts, UnreadablePackedFilesLeaveTheDeployedScriptsAsTheyAre)
 {
     // A folder where a packed file should be opens, but reading it fails: the scripts already
     // deployed must not be emptied, or the next item would run an empty batch as if done.
-    TScratchDir prog, sys;
-    TScratchDir::Write(sys.File("XCACLS.vbs"), "old companion");
-    TScratchDir::Write(sys.File("Main.bat"), "old batch");
-    TScratchDir::Write(prog.File("OutPut.dll"), Pack("new companion"));
+    TTempDir prog, sys;
+    TTempDir::Write(sys.File("XCACLS.vbs"), "old companion");
+    TTempDir::Write(sys.File("Main.bat"), "old batch");
+    TTempDir::Write(prog.File("OutPut.dll"), Packed("new companion"));
     ::mkdir(prog.File("System.dll").c_str(), 0755);
     EXPECT_THROW(DeployScripts(prog.Path(), sys.Path()), EInOutError);
-    EXPECT_EQ(TScratchDir::Read(sys.File("XCACLS.vbs")), "new companion");
-    EXPECT_EQ(TScratchDir::Read(sys.File("Main.bat")), "old batch");
+    EXPECT_EQ(TTempDir::Read(sys.File("XCACLS.vbs")), "new companion");
+    EXPECT_EQ(TTempDir::Read(sys.File("Main.bat")), "old batch");
 
     // With no script deployed, none is made.
     ::unlink(sys.File("Main.bat").c_str());
     EXPECT_THROW(DeployScripts(prog.Path(), sys.Path()), EInOutError);
-    EXPECT_FALSE(TScratchDir::Read(sys.File("Main.bat")));
+    EXPECT_FALSE(TTempDir::Read(sys.File("Main.bat")));
 }
 
 TEST(DecodeFile, DestinationWithoutWriteRightsIsFileAccessDenied)
 {
-    TScratchDir dir;
-    TScratchDir::Write(dir.File("packed"), Pack("echo\r\n"));
+    TTempDir dir;
+    TTempDir::Write(dir.File("packed"), Packed("echo\r\n"));
     ::mkdir(dir.File("locked").c_str(), 0555);
     ::chmod(dir.Path().c_str(), 0755);
     ::chmod(dir.File("packed").c_str(), 0644);
@@ -143,11 +144,11 @@ TEST(DecodeFile, DestinationWithoutWriteRightsIsFileAccessDenied)
 
 TEST(DecodeFile, DestinationKeepsTheBytesWrittenBeforeAFailure)
 {
-    TScratchDir dir;
+    TTempDir dir;
     std::string script;
     for (int i = 0; i < 200000; ++i)
         script.push_back(static_cast<char>('a' + i % 26));
-    TScratchDir::Write(dir.File("packed"), Pack(script));
+    TTempDir::Write(dir.File("packed"), Packed(script));
 
     // A file size limit makes the disk "full" at 100000 bytes, in the middle of a block.
     constexpr rlim_t limit = 100000;
@@ -165,25 +166,25 @@ TEST(DecodeFile, DestinationKeepsTheBytesWrittenBeforeAFailure)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(TScratchDir::Read(dir.File("Main.bat")), script.substr(0, limit));
+    EXPECT_EQ(TTempDir::Read(dir.File("Main.bat")), script.substr(0, limit));
 }
 
 TEST(DeployScripts, WritesBothScriptsReplacingOldOnes)
 {
-    TScratchDir program, scripts;
-    TScratchDir::Write(program.File("OutPut.dll"), Pack("' companion\r\n"));
-    TScratchDir::Write(program.File("System.dll"), Pack("echo batch\r\n"));
-    TScratchDir::Write(scripts.File("Main.bat"), std::string(1000, 'o'));
+    TTempDir program, scripts;
+    TTempDir::Write(program.File("OutPut.dll"), Packed("' companion\r\n"));
+    TTempDir::Write(program.File("System.dll"), Packed("echo batch\r\n"));
+    TTempDir::Write(scripts.File("Main.bat"), std::string(1000, 'o'));
 
     DeployScripts(program.Path(), scripts.Path());
-    EXPECT_EQ(TScratchDir::Read(scripts.File("XCACLS.vbs")), "' companion\r\n");
-    EXPECT_EQ(TScratchDir::Read(scripts.File("Main.bat")), "echo batch\r\n");
+    EXPECT_EQ(TTempDir::Read(scripts.File("XCACLS.vbs")), "' companion\r\n");
+    EXPECT_EQ(TTempDir::Read(scripts.File("Main.bat")), "echo batch\r\n");
 }
 
 TEST(DeployScripts, MissingSystemDllLeavesTheCompanionAndNoBatch)
 {
-    TScratchDir program, scripts;
-    TScratchDir::Write(program.File("OutPut.dll"), Pack("' companion\r\n"));
+    TTempDir program, scripts;
+    TTempDir::Write(program.File("OutPut.dll"), Packed("' companion\r\n"));
     try {
         DeployScripts(program.Path(), scripts.Path());
         FAIL() << "deployment without System.dll succeeded";
@@ -191,42 +192,56 @@ TEST(DeployScripts, MissingSystemDllLeavesTheCompanionAndNoBatch)
         EXPECT_EQ(e.ErrorCode, 2);
         EXPECT_EQ(e.Message(), "File not found");
     }
-    EXPECT_EQ(TScratchDir::Read(scripts.File("XCACLS.vbs")), "' companion\r\n");
-    EXPECT_FALSE(TScratchDir::Read(scripts.File("Main.bat")));
+    EXPECT_EQ(TTempDir::Read(scripts.File("XCACLS.vbs")), "' companion\r\n");
+    EXPECT_FALSE(TTempDir::Read(scripts.File("Main.bat")));
 }
+
+namespace {
+
+// Which of the two deployed scripts a directory holds.
+struct TScriptsCase {
+    const char* what;
+    bool batch, companion;
+};
+
+const TScriptsCase ScriptsCases[] = {
+    {"both scripts", true, true},
+    {"Main.bat alone", true, false},
+    {"XCACLS.vbs alone", false, true},
+    {"neither script", false, false},
+};
+
+void WriteScripts(const TTempDir& scripts, const TScriptsCase& c)
+{
+    if (c.batch)
+        TTempDir::Write(scripts.File("Main.bat"), "b");
+    if (c.companion)
+        TTempDir::Write(scripts.File("XCACLS.vbs"), "c");
+}
+
+} // namespace
 
 TEST(RemoveScripts, RemovesOnlyWhenTheBatchIsThere)
 {
-    struct Case {
-        bool batch, companion;
-    } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
-    for (const auto& c : cases) {
-        TScratchDir scripts;
-        if (c.batch)
-            TScratchDir::Write(scripts.File("Main.bat"), "b");
-        if (c.companion)
-            TScratchDir::Write(scripts.File("XCACLS.vbs"), "c");
+    for (const TScriptsCase& c : ScriptsCases) {
+        SCOPED_TRACE(c.what);
+        TTempDir scripts;
+        WriteScripts(scripts, c);
         RemoveScripts(scripts.Path());
-        EXPECT_FALSE(TScratchDir::Read(scripts.File("Main.bat"))) << c.batch << c.companion;
+        EXPECT_FALSE(TTempDir::Read(scripts.File("Main.bat")));
         // Without Main.bat an XCACLS.vbs stays where it is.
-        EXPECT_EQ(TScratchDir::Read(scripts.File("XCACLS.vbs")).has_value(), c.companion && !c.batch)
-            << c.batch << c.companion;
+        EXPECT_EQ(TTempDir::Read(scripts.File("XCACLS.vbs")).has_value(), c.companion && !c.batch);
     }
 }
 
 TEST(DeleteScripts, RemovesWhicheverScriptsAreThere)
 {
-    struct Case {
-        bool batch, companion;
-    } cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
-    for (const auto& c : cases) {
-        TScratchDir scripts;
-        if (c.batch)
-            TScratchDir::Write(scripts.File("Main.bat"), "b");
-        if (c.companion)
-            TScratchDir::Write(scripts.File("XCACLS.vbs"), "c");
+    for (const TScriptsCase& c : ScriptsCases) {
+        SCOPED_TRACE(c.what);
+        TTempDir scripts;
+        WriteScripts(scripts, c);
         DeleteScripts(scripts.Path());
-        EXPECT_FALSE(TScratchDir::Read(scripts.File("Main.bat")));
-        EXPECT_FALSE(TScratchDir::Read(scripts.File("XCACLS.vbs")));
+        EXPECT_FALSE(TTempDir::Read(scripts.File("Main.bat")));
+        EXPECT_FALSE(TTempDir::Read(scripts.File("XCACLS.vbs")));
     }
 }

@@ -5,7 +5,7 @@
 // nothing else on the machine can be hit. The one case over the process's own table first checks that no other
 // process of that name runs, and skips otherwise.
 
-#include "../platform/ProgramCopies.h"
+#include "common/ProgramCopies.h"
 
 #include "common/TempDir.h"
 #include "console/OwnerMark.h"

@@ -1,10 +1,10 @@
 // system.ini and the run state: defaults, round trips that keep what is not ours, the
 // reporting of bad lists, and done flags that survive a list that does not parse.
 
+#include "common/FakeFace.h"
 #include "common/RowName.h"
 #include "common/TempDir.h"
 
-#include "hardening/Face.h"
 #include "hardening/TConfig.h"
 
 #include "platform/Profile.h"
@@ -14,26 +14,6 @@
 #include <array>
 
 namespace {
-
-class TFakeFace : public TFace {
-public:
-    QString StatusText() const override { return {}; }
-    void SetStatusText(const QString&) override {}
-    void SetAddressText(const QString&) override {}
-    void ShowProgressStrip() override {}
-    void SetProgressWidth(int) override {}
-    void AppendLog(const std::string&) override {}
-    void SwapItemBitmaps(int) override {}
-    void SetVersionText(const std::string& version) override
-    {
-        VersionText = version;
-        ++VersionCalls;
-    }
-    void ClickCheckUpdate() override {}
-
-    std::string VersionText = "unset";
-    int VersionCalls = 0;
-};
 
 struct TReported {
     std::string Kind;
@@ -69,7 +49,7 @@ TEST(TConfig, MissingFileGivesDefaultsAndSaveCreatesIt)
     EXPECT_EQ(config.FileName(), dir.Path() + "system.ini");
 
     EXPECT_TRUE(Load(config).empty());
-    EXPECT_EQ(face.VersionText, "");
+    EXPECT_EQ(face.Version, "");
     EXPECT_EQ(face.VersionCalls, 1);
     EXPECT_EQ(config.RunState().StoredVersion, "");
     EXPECT_EQ(config.RunState().StepsText, "0,0,0,0,0,0");
@@ -103,7 +83,7 @@ TEST(TConfig, RoundTripKeepsForeignSectionsKeysAndLineEnds)
     TFakeFace face;
     TConfig config(dir.Path(), &face);
     EXPECT_TRUE(Load(config).empty());
-    EXPECT_EQ(face.VersionText, "2.1");
+    EXPECT_EQ(face.Version, "2.1");
     EXPECT_EQ(config.RunState().StepsText, "10, 20, 30, 40, 50, 60");
     EXPECT_EQ(Counts(config), (std::array<std::int32_t, 6>{10, 20, 30, 40, 50, 60}));
     EXPECT_EQ(Flags(config), (std::array<std::int32_t, 6>{0, 1, 0, 0, 0, 0}));
@@ -248,7 +228,7 @@ TEST(TConfig, ValuesReadBackExactlyAsHeld)
     TFakeFace face;
     TConfig again(dir.Path(), &face);
     EXPECT_TRUE(Load(again).empty());
-    EXPECT_EQ(face.VersionText, "'1.0'");
+    EXPECT_EQ(face.Version, "'1.0'");
     EXPECT_EQ(again.RunState().StepsText, " 1,2,3,4,5,6 ");
     EXPECT_EQ(Counts(again), (std::array<std::int32_t, 6>{1, 2, 3, 4, 5, 6}));
 }

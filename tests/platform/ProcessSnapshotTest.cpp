@@ -1,6 +1,6 @@
 // The process snapshot over /proc, process handles on pidfds, and the module table.
 
-#include "ProgramCopies.h"
+#include "common/ProgramCopies.h"
 
 #include "platform/FileOps.h"
 #include "platform/ModuleTable.h"

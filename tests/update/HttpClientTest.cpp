@@ -1,8 +1,8 @@
 // The HTTP client against a scripted loopback peer: exact request bytes, every kind
 // of answer, connection reuse, time limits and the window served while waiting.
 
-#include "HttpTestSupport.h"
 #include "TScriptedServer.h"
+#include "common/HttpTestSupport.h"
 
 #include "update/TAntiFreeze.h"
 

@@ -1,8 +1,8 @@
 // The HTTP client against a real nginx on a loopback port: a file, a missing file,
 // a redirect, and several requests over one kept connection.
 
-#include "HttpTestSupport.h"
 #include "TNginxServer.h"
+#include "common/HttpTestSupport.h"
 
 #include "update/TAntiFreeze.h"
 

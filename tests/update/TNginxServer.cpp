@@ -56,21 +56,11 @@ bool TNginxServer::Available() { return ::access(Binary, X_OK) == 0; }
 
 TNginxServer::TNginxServer(const std::string& extraServerConfig) : FExtra(extraServerConfig)
 {
-    std::string templ = (fs::temp_directory_path() / "xh-nginx-XXXXXX").string();
-    if (!::mkdtemp(templ.data()))
-        throw std::runtime_error("nginx: no temporary directory");
-    FDir = templ;
-    FRoot = FDir + "/www";
     fs::create_directories(FRoot);
     // Workers may run as another user when we are root: let them in.
     ::chmod(FDir.c_str(), 0755);
     ::chmod(FRoot.c_str(), 0755);
-    try {
-        Start();
-    } catch (...) {
-        fs::remove_all(FDir);
-        throw;
-    }
+    Start();
 }
 
 void TNginxServer::Start()
@@ -141,8 +131,6 @@ TNginxServer::~TNginxServer()
         ::kill(FPid, SIGTERM);
         ::waitpid(FPid, nullptr, 0);
     }
-    std::error_code ignored;
-    fs::remove_all(FDir, ignored);
 }
 
 std::string TNginxServer::Url(const std::string& path) const

@@ -3,6 +3,8 @@
 // port, with its configuration, logs, pid file, temp paths and document root in a
 // private temporary directory. Stopped (only that child) and cleaned up on destruction.
 
+#include "common/TempDir.h"
+
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
@@ -32,8 +34,9 @@ public:
 private:
     void Start();
     std::vector<std::string> ReadAccessLog() const;
-    std::string FDir;
-    std::string FRoot;
+    TTempDir FTemp;
+    const std::string FDir = FTemp.Path().substr(0, FTemp.Path().size() - 1); // without the trailing '/'
+    const std::string FRoot = FDir + "/www";
     std::string FExtra;
     std::uint16_t FPort = 0;
     pid_t FPid = -1;

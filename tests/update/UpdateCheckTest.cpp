@@ -2,10 +2,13 @@
 // face and its own program and script directories. Publications are signed in the test with
 // the real minisign and a key pair of the test's own.
 
-#include "HttpTestSupport.h"
 #include "TMinisignKeyPair.h"
 #include "TNginxServer.h"
 #include "TScriptedServer.h"
+#include "common/FakeFace.h"
+#include "common/HttpTestSupport.h"
+#include "common/RowName.h"
+#include "common/TempDir.h"
 
 #include "hardening/TConfig.h"
 #include "hardening/TItemRunner.h"
@@ -16,10 +19,8 @@
 #include <QCryptographicHash>
 #include <QTimer>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -41,42 +42,21 @@ const TMinisignKeyPair& Keys()
     return keys;
 }
 
-class TFakeFace : public TFace {
-public:
-    QString StatusText() const override { return Statuses.empty() ? QString() : Statuses.back(); }
-    void SetStatusText(const QString& text) override { Statuses.push_back(text); }
-    void SetAddressText(const QString&) override {}
-    void ShowProgressStrip() override {}
-    void SetProgressWidth(int) override {}
-    void AppendLog(const std::string& line) override { Log.push_back(line); }
-    void SwapItemBitmaps(int) override {}
-    void SetVersionText(const std::string& version) override { Version = version; }
-    void ClickCheckUpdate() override {}
-
-    std::vector<QString> Statuses;
-    std::vector<std::string> Log;
-    std::string Version = "(unset)";
-};
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 std::string Sha256(const std::string& bytes)
 {
     return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex().toStdString();
 }
 
 std::string Upper(const std::string& text) { return QByteArray::fromStdString(text).toUpper().toStdString(); }
+
+// The packed files the publisher serves, and the lines of the descriptor that give their digests.
+const std::string kNewBatch = "new batch script\r\n";
+const std::string kNewCompanion = "new companion script\r\n";
+
+std::string Digests()
+{
+    return "SystemSha256=" + Sha256(kNewBatch) + "\r\nOutPutSha256=" + Sha256(kNewCompanion) + "\r\n";
+}
 
 std::string Ok(const std::string& body)
 {
@@ -89,27 +69,14 @@ protected:
     {
         if (!TMinisignKeyPair::Available())
             GTEST_SKIP() << "minisign is not installed (./scripts/deps installs it)";
-        char programTemplate[] = "/tmp/xh-update-prog.XXXXXX";
-        char scriptTemplate[] = "/tmp/xh-update-sys.XXXXXX";
-        FFace = TFakeFace();
-        FProgram = std::string(mkdtemp(programTemplate)) + "/";
-        FScripts = std::string(mkdtemp(scriptTemplate)) + "/";
         // What the machine had before the check.
-        WriteAll(FProgram + "system.ini", "[Config]\r\nClientVersion=1.0\r\nSteps=1,1,1,1,1,1\r\nCommandDone=0,1,0,0,0,0\r\n");
-        WriteAll(FProgram + "System.dll", "old batch");
-        WriteAll(FProgram + "OutPut.dll", "old companion");
-        WriteAll(FScripts + "Main.bat", "deployed batch");
-        WriteAll(FScripts + "XCACLS.vbs", "deployed companion");
+        TTempDir::Write(FProgram + "system.ini", "[Config]\r\nClientVersion=1.0\r\nSteps=1,1,1,1,1,1\r\nCommandDone=0,1,0,0,0,0\r\n");
+        TTempDir::Write(FProgram + "System.dll", "old batch");
+        TTempDir::Write(FProgram + "OutPut.dll", "old companion");
+        TTempDir::Write(FScripts + "Main.bat", "deployed batch");
+        TTempDir::Write(FScripts + "XCACLS.vbs", "deployed companion");
         FConfig = std::make_unique<TConfig>(FProgram, &FFace);
         FConfig->LoadConfig();
-    }
-
-    void TearDown() override
-    {
-        if (!FProgram.empty())
-            fs::remove_all(FProgram);
-        if (!FScripts.empty())
-            fs::remove_all(FScripts);
     }
 
     TUpdateCheck MakeCheck(const std::string& baseUrl, const std::string& publicKey = Keys().KeyLine())
@@ -120,9 +87,9 @@ protected:
     // Everything the check must leave alone when it fails.
     void ExpectNothingChanged(const std::string& steps = "1,1,1,1,1,1")
     {
-        EXPECT_EQ(ReadAll(FProgram + "System.dll"), "old batch");
-        EXPECT_EQ(ReadAll(FProgram + "OutPut.dll"), "old companion");
-        EXPECT_EQ(ReadAll(FProgram + "system.ini"),
+        EXPECT_EQ(TTempDir::Read(FProgram + "System.dll"), "old batch");
+        EXPECT_EQ(TTempDir::Read(FProgram + "OutPut.dll"), "old companion");
+        EXPECT_EQ(TTempDir::Read(FProgram + "system.ini"),
                   "[Config]\r\nClientVersion=1.0\r\nSteps=1,1,1,1,1,1\r\nCommandDone=0,1,0,0,0,0\r\n");
         EXPECT_EQ(FConfig->RunState().StoredVersion, "1.0");
         EXPECT_EQ(FConfig->RunState().StepsText, steps);
@@ -133,8 +100,10 @@ protected:
         EXPECT_FALSE(fs::exists(FProgram + "OutPut.dll.download"));
     }
 
-    std::string FProgram;
-    std::string FScripts;
+    TTempDir FProgramDir;
+    TTempDir FScriptsDir;
+    const std::string FProgram = FProgramDir.Path();
+    const std::string FScripts = FScriptsDir.Path();
     TFakeFace FFace;
     std::unique_ptr<TConfig> FConfig;
     TAntiFreeze FAntiFreeze;
@@ -149,8 +118,8 @@ protected:
             GTEST_SKIP() << "nginx is not installed (./scripts/deps installs it)";
         UpdateCheck::SetUp();
         FNginx = std::make_unique<TNginxServer>();
-        FNginx->WriteFile(kBase + "System.dll", FNewBatch);
-        FNginx->WriteFile(kBase + "OutPut.dll", FNewCompanion);
+        FNginx->WriteFile(kBase + "System.dll", kNewBatch);
+        FNginx->WriteFile(kBase + "OutPut.dll", kNewCompanion);
     }
 
     // Publishes the descriptor with the publisher's signature.
@@ -162,11 +131,6 @@ protected:
     {
         FNginx->WriteFile(kBase + "Version.inf", descriptor);
         FNginx->WriteFile(kBase + "Version.inf.minisig", signature);
-    }
-    // The digest lines of the published packed files.
-    std::string Digests() const
-    {
-        return "SystemSha256=" + Sha256(FNewBatch) + "\r\nOutPutSha256=" + Sha256(FNewCompanion) + "\r\n";
     }
     std::string Base() const { return FNginx->Url(kBase); }
     // The request lines nginx has answered, once there are `count` of them; with `sameConnection`,
@@ -186,9 +150,20 @@ protected:
     }
 
     std::unique_ptr<TNginxServer> FNginx;
-    std::string FNewBatch = "new batch script\r\n";
-    std::string FNewCompanion = "new companion script\r\n";
 };
+
+// A table of cases against nginx: each row runs as a test of its own, with its own program
+// and script directories and its own server.
+template <class Row>
+class UpdateCheckNginxTable : public UpdateCheckNginx, public ::testing::WithParamInterface<Row> {};
+
+struct {
+    template <class Row>
+    std::string operator()(const ::testing::TestParamInfo<Row>& info) const
+    {
+        return RowName(info.param.Name);
+    }
+} const NameOfRow;
 
 } // namespace
 
@@ -205,122 +180,153 @@ TEST_F(UpdateCheckNginx, SameVersionTakesOnlyTheSteps)
     EXPECT_EQ(Requests(2, &sameConnection), (std::vector<std::string>{"GET " + kBase + "Version.inf HTTP/1.1",
                                                                        "GET " + kBase + "Version.inf.minisig HTTP/1.1"}));
     EXPECT_TRUE(sameConnection);
-    EXPECT_EQ(ReadAll(FProgram + "System.dll"), "old batch");
+    EXPECT_EQ(TTempDir::Read(FProgram + "System.dll"), "old batch");
 }
 
-TEST_F(UpdateCheckNginx, NewVersionIsInstalled)
+namespace {
+
+// A newer, older or merely different version text is installed; minisign signs prehashed by
+// default, and its legacy signatures are good too.
+struct TNewVersionRow {
+    const char* Name;
+    std::string Version;
+    bool Legacy;
+};
+
+const TNewVersionRow NewVersionRows[] = {
+    {"a higher version", "2.0", false},
+    {"a trailing blank", "1.0 ", false},
+    {"a letter O for a zero, legacy signature", "1.O", true},
+    {"a lower version", "0.9", false},
+};
+
+} // namespace
+
+using NewVersion = UpdateCheckNginxTable<TNewVersionRow>;
+
+TEST_P(NewVersion, IsInstalled)
 {
-    for (const std::string version : {"2.0", "1.0 ", "1.O", "0.9"}) {
-        SCOPED_TRACE(version);
-        TearDown();
-        SetUp();
-        // minisign signs prehashed by default; its legacy signatures are good too.
-        const bool legacy = version == "1.O";
-        Publish("ClientVersion=" + version + "\r\nSteps=10,20,30,40,50,60\r\n" + Digests(), legacy);
-        MakeCheck(Base()).BtnChkUpdateClick();
-        EXPECT_EQ(FFace.Statuses.back(), kDone);
-        EXPECT_TRUE(FFace.Log.empty());
-        EXPECT_EQ(ReadAll(FProgram + "System.dll"), FNewBatch);
-        EXPECT_EQ(ReadAll(FProgram + "OutPut.dll"), FNewCompanion);
-        EXPECT_EQ(ReadAll(FProgram + "system.ini"), "[Config]\r\nClientVersion=" +
-                                                        std::string(version == "1.0 " ? "\"1.0 \"" : version) +
-                                                        "\r\nSteps=10,20,30,40,50,60\r\nCommandDone=0,1,0,0,0,0\r\n");
-        EXPECT_EQ(FConfig->RunState().StoredVersion, version);
-        EXPECT_EQ(FFace.Version, version);
-        EXPECT_EQ(FConfig->RunState().ItemStepCounts[5], 60);
-        EXPECT_FALSE(fs::exists(FScripts + "Main.bat"));
-        EXPECT_FALSE(fs::exists(FScripts + "XCACLS.vbs"));
+    const TNewVersionRow& row = GetParam();
+    Publish("ClientVersion=" + row.Version + "\r\nSteps=10,20,30,40,50,60\r\n" + Digests(), row.Legacy);
+    MakeCheck(Base()).BtnChkUpdateClick();
+    EXPECT_EQ(FFace.Statuses.back(), kDone);
+    EXPECT_TRUE(FFace.Log.empty());
+    EXPECT_EQ(TTempDir::Read(FProgram + "System.dll"), kNewBatch);
+    EXPECT_EQ(TTempDir::Read(FProgram + "OutPut.dll"), kNewCompanion);
+    EXPECT_EQ(TTempDir::Read(FProgram + "system.ini"), "[Config]\r\nClientVersion=" +
+                                                    std::string(row.Version == "1.0 " ? "\"1.0 \"" : row.Version) +
+                                                    "\r\nSteps=10,20,30,40,50,60\r\nCommandDone=0,1,0,0,0,0\r\n");
+    EXPECT_EQ(FConfig->RunState().StoredVersion, row.Version);
+    EXPECT_EQ(FFace.Version, row.Version);
+    EXPECT_EQ(FConfig->RunState().ItemStepCounts[5], 60);
+    EXPECT_FALSE(fs::exists(FScripts + "Main.bat"));
+    EXPECT_FALSE(fs::exists(FScripts + "XCACLS.vbs"));
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdateCheckNginx, NewVersion, testing::ValuesIn(NewVersionRows), NameOfRow);
+
+namespace {
+
+struct TDescriptorRow {
+    const char* Name;
+    std::string Descriptor;
+    bool Installs;
+    std::string Version;
+    int FirstCount;
+    int SixthCount;
+};
+
+// clang-format off
+const TDescriptorRow DescriptorRows[] = {
+    {"keys in other letter case are found", "clientversion=2.0\nSTEPS=4,4,4,4,4,4\n" + Digests(), true, "2.0", 4, 4},
+    {"the value keeps blanks after '='", "ClientVersion= 2.0\r\nSteps=1,2,3,4,5,6\r\n" + Digests(), true, " 2.0", 1, 6},
+    {"the first of two ClientVersion lines counts",
+     "ClientVersion=2.0\rClientVersion=3.0\rSteps=1,2,3,4,5,6\r" + Digests(), true, "2.0", 1, 6},
+    {"seven steps: the first six count", "ClientVersion=2.0\r\nSteps=1,2,3,4,5,6,7\r\n" + Digests(), true, "2.0", 1, 6},
+    {"steps separated by blanks", "ClientVersion=2.0\r\nSteps=1 2 3 4 5 6\r\n" + Digests(), true, "2.0", 1, 6},
+    {"steps with a comma and a blank", "ClientVersion=2.0\r\nSteps=1, 2, 3, 4, 5, 6\r\n" + Digests(), true, "2.0", 1, 6},
+    {"no Steps keeps the counts", "ClientVersion=2.0\r\n" + Digests(), true, "2.0", 1, 1},
+    {"digests in capitals",
+     "ClientVersion=2.0\r\nSystemSha256=" + Upper(Sha256(kNewBatch)) + "\r\nOutPutSha256=" + Upper(Sha256(kNewCompanion)) + "\r\n",
+     true, "2.0", 1, 1},
+    {"a blank before '=' hides the key", "ClientVersion =2.0\r\nSteps=1,2,3,4,5,6\r\n" + Digests(), false, "1.0", 1, 1},
+    {"an HTML page is no descriptor", "<html><body>It works</body></html>\n", false, "1.0", 1, 1},
+    {"a single empty line is no descriptor", "\r\n", false, "1.0", 1, 1},
+    {"too few steps", "ClientVersion=2.0\r\nSteps=1,2,3\r\n" + Digests(), false, "1.0", 1, 1},
+    {"a step that is no number", "ClientVersion=2.0\r\nSteps=1,2,x,4,5,6\r\n" + Digests(), false, "1.0", 1, 1},
+};
+// clang-format on
+
+} // namespace
+
+using Descriptor = UpdateCheckNginxTable<TDescriptorRow>;
+
+TEST_P(Descriptor, IsReadOrRefused)
+{
+    const TDescriptorRow& row = GetParam();
+    Publish(row.Descriptor);
+    MakeCheck(Base()).BtnChkUpdateClick();
+    EXPECT_EQ(FFace.Statuses.back(), row.Installs ? kDone : kFailed);
+    EXPECT_EQ(FConfig->RunState().StoredVersion, row.Version);
+    EXPECT_EQ(FConfig->RunState().ItemStepCounts[0], row.FirstCount);
+    EXPECT_EQ(FConfig->RunState().ItemStepCounts[5], row.SixthCount);
+    if (!row.Installs) {
+        ASSERT_EQ(FFace.Log.size(), 1u);
+        EXPECT_EQ(FFace.Log[0].rfind("获取配置错误:", 0), 0u) << FFace.Log[0];
+        ExpectNothingChanged();
     }
 }
 
-TEST_F(UpdateCheckNginx, DescriptorReading)
-{
-    struct Case {
-        const char* why;
-        std::string descriptor;
-        bool installs;
-        std::string version;
-        int firstCount;
-        int sixthCount;
-    };
-    const std::string digests = Digests();
-    const std::vector<Case> cases = {
-        {"keys in other letter case are found", "clientversion=2.0\nSTEPS=4,4,4,4,4,4\n" + digests, true, "2.0", 4, 4},
-        {"the value keeps blanks after '='", "ClientVersion= 2.0\r\nSteps=1,2,3,4,5,6\r\n" + digests, true, " 2.0", 1, 6},
-        {"the first of two ClientVersion lines counts",
-         "ClientVersion=2.0\rClientVersion=3.0\rSteps=1,2,3,4,5,6\r" + digests, true, "2.0", 1, 6},
-        {"seven steps: the first six count", "ClientVersion=2.0\r\nSteps=1,2,3,4,5,6,7\r\n" + digests, true, "2.0", 1, 6},
-        {"steps separated by blanks", "ClientVersion=2.0\r\nSteps=1 2 3 4 5 6\r\n" + digests, true, "2.0", 1, 6},
-        {"steps with a comma and a blank", "ClientVersion=2.0\r\nSteps=1, 2, 3, 4, 5, 6\r\n" + digests, true, "2.0", 1, 6},
-        {"no Steps keeps the counts", "ClientVersion=2.0\r\n" + digests, true, "2.0", 1, 1},
-        {"digests in capitals",
-         "ClientVersion=2.0\r\nSystemSha256=" + Upper(Sha256(FNewBatch)) + "\r\nOutPutSha256=" + Upper(Sha256(FNewCompanion)) + "\r\n",
-         true, "2.0", 1, 1},
-        {"a blank before '=' hides the key", "ClientVersion =2.0\r\nSteps=1,2,3,4,5,6\r\n" + digests, false, "1.0", 1, 1},
-        {"an HTML page is no descriptor", "<html><body>It works</body></html>\n", false, "1.0", 1, 1},
-        {"a single empty line is no descriptor", "\r\n", false, "1.0", 1, 1},
-        {"too few steps", "ClientVersion=2.0\r\nSteps=1,2,3\r\n" + digests, false, "1.0", 1, 1},
-        {"a step that is no number", "ClientVersion=2.0\r\nSteps=1,2,x,4,5,6\r\n" + digests, false, "1.0", 1, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        TearDown();
-        SetUp();
-        Publish(c.descriptor);
-        MakeCheck(Base()).BtnChkUpdateClick();
-        EXPECT_EQ(FFace.Statuses.back(), c.installs ? kDone : kFailed);
-        EXPECT_EQ(FConfig->RunState().StoredVersion, c.version);
-        EXPECT_EQ(FConfig->RunState().ItemStepCounts[0], c.firstCount);
-        EXPECT_EQ(FConfig->RunState().ItemStepCounts[5], c.sixthCount);
-        if (!c.installs) {
-            ASSERT_EQ(FFace.Log.size(), 1u);
-            EXPECT_EQ(FFace.Log[0].rfind("获取配置错误:", 0), 0u) << FFace.Log[0];
-            ExpectNothingChanged();
-        }
-    }
-}
+INSTANTIATE_TEST_SUITE_P(UpdateCheckNginx, Descriptor, testing::ValuesIn(DescriptorRows), NameOfRow);
+
+namespace {
 
 // What goes to system.ini must come back whole at the next start; a value that would not
 // is refused and changes nothing, whether the version is new or not.
-TEST_F(UpdateCheckNginx, ValuesSystemIniCannotHoldAreRefused)
+struct TSystemIniRow {
+    const char* Name;
+    std::string Version;
+    std::string Steps;
+    std::string Logged; // empty: installed
+};
+
+const std::string kLongSteps = "1" + std::string(3000, ' ') + "2 3 4 5 6";
+
+const TSystemIniRow SystemIniRows[] = {
+    {"a version of 2048 bytes", std::string(2048, 'v'), "2,2,2,2,2,2",
+     "ClientVersion of Version.inf is 2048 bytes long; system.ini holds 2047 at most"},
+    {"steps of 3010 bytes", "2.0", kLongSteps, "Steps of Version.inf is 3010 bytes long; system.ini holds 2047 at most"},
+    {"steps of 3010 bytes, same version", "1.0", kLongSteps,
+     "Steps of Version.inf is 3010 bytes long; system.ini holds 2047 at most"},
+    {"a version of 2047 bytes", std::string(2046, 'v') + " ", "1 2 3 4 5 6 " + std::string(2035, ' '), ""},
+};
+
+} // namespace
+
+using SystemIniValues = UpdateCheckNginxTable<TSystemIniRow>;
+
+TEST_P(SystemIniValues, AreRefusedUnlessTheyFit)
 {
-    const std::string longSteps = "1" + std::string(3000, ' ') + "2 3 4 5 6";
-    struct Case {
-        const char* why;
-        std::string version;
-        std::string steps;
-        std::string logged; // empty: installed
-    };
-    const std::vector<Case> cases = {
-        {"a version of 2048 bytes", std::string(2048, 'v'), "2,2,2,2,2,2",
-         "ClientVersion of Version.inf is 2048 bytes long; system.ini holds 2047 at most"},
-        {"steps of 3010 bytes", "2.0", longSteps, "Steps of Version.inf is 3010 bytes long; system.ini holds 2047 at most"},
-        {"steps of 3010 bytes, same version", "1.0", longSteps,
-         "Steps of Version.inf is 3010 bytes long; system.ini holds 2047 at most"},
-        {"a version of 2047 bytes", std::string(2046, 'v') + " ", "1 2 3 4 5 6 " + std::string(2035, ' '), ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        TearDown();
-        SetUp();
-        Publish("ClientVersion=" + c.version + "\r\nSteps=" + c.steps + "\r\n" + Digests());
-        MakeCheck(Base()).BtnChkUpdateClick();
-        if (!c.logged.empty()) {
-            EXPECT_EQ(FFace.Statuses.back(), kFailed);
-            EXPECT_EQ(FFace.Log, std::vector<std::string>{"获取配置错误:" + c.logged});
-            ExpectNothingChanged();
-            continue;
-        }
-        EXPECT_EQ(FFace.Statuses.back(), kDone);
-        // The next start reads both back as they were published.
-        FConfig->SaveConfig();
-        TConfig next(FProgram, nullptr);
-        next.LoadConfig();
-        EXPECT_EQ(next.RunState().StoredVersion, c.version);
-        EXPECT_EQ(next.RunState().StepsText, c.steps);
-        EXPECT_EQ(next.RunState().ItemStepCounts[5], 6);
+    const TSystemIniRow& row = GetParam();
+    Publish("ClientVersion=" + row.Version + "\r\nSteps=" + row.Steps + "\r\n" + Digests());
+    MakeCheck(Base()).BtnChkUpdateClick();
+    if (!row.Logged.empty()) {
+        EXPECT_EQ(FFace.Statuses.back(), kFailed);
+        EXPECT_EQ(FFace.Log, std::vector<std::string>{"获取配置错误:" + row.Logged});
+        ExpectNothingChanged();
+        return;
     }
+    EXPECT_EQ(FFace.Statuses.back(), kDone);
+    // The next start reads both back as they were published.
+    FConfig->SaveConfig();
+    TConfig next(FProgram, nullptr);
+    next.LoadConfig();
+    EXPECT_EQ(next.RunState().StoredVersion, row.Version);
+    EXPECT_EQ(next.RunState().StepsText, row.Steps);
+    EXPECT_EQ(next.RunState().ItemStepCounts[5], 6);
 }
+
+INSTANTIATE_TEST_SUITE_P(UpdateCheckNginx, SystemIniValues, testing::ValuesIn(SystemIniRows), NameOfRow);
 
 TEST_F(UpdateCheckNginx, EmptyBodyFailsWithoutALogLine)
 {
@@ -331,98 +337,147 @@ TEST_F(UpdateCheckNginx, EmptyBodyFailsWithoutALogLine)
     ExpectNothingChanged();
 }
 
+namespace {
+
 // An update is all or nothing: one file missing, or not matching its digest, changes nothing.
-TEST_F(UpdateCheckNginx, FailedDownloadChangesNothing)
+struct TFailedDownloadRow {
+    const char* Name;
+    std::string Descriptor;
+    bool RemoveCompanion;
+    std::string Logged;
+};
+
+const TFailedDownloadRow FailedDownloadRows[] = {
+    {"OutPut.dll missing", "ClientVersion=2.0\r\nSteps=2,2,2,2,2,2\r\n" + Digests(), true,
+     "获取配置错误:HTTP/1.1 404 Not Found"},
+    {"System.dll does not match its signed digest",
+     "ClientVersion=2.0\r\nSteps=2,2,2,2,2,2\r\nSystemSha256=" + Sha256("another batch") +
+         "\r\nOutPutSha256=" + Sha256(kNewCompanion) + "\r\n",
+     false, "获取配置错误:System.dll: the file does not match its published SHA-256 digest"},
+};
+
+} // namespace
+
+using FailedDownload = UpdateCheckNginxTable<TFailedDownloadRow>;
+
+TEST_P(FailedDownload, ChangesNothing)
 {
-    struct Case {
-        const char* why;
-        std::string descriptor;
-        bool removeCompanion;
-        std::string logged;
-    };
-    const std::vector<Case> cases = {
-        {"OutPut.dll missing", "ClientVersion=2.0\r\nSteps=2,2,2,2,2,2\r\n" + Digests(), true,
-         "获取配置错误:HTTP/1.1 404 Not Found"},
-        {"System.dll does not match its signed digest",
-         "ClientVersion=2.0\r\nSteps=2,2,2,2,2,2\r\nSystemSha256=" + Sha256("another batch") +
-             "\r\nOutPutSha256=" + Sha256(FNewCompanion) + "\r\n",
-         false, "获取配置错误:System.dll: the file does not match its published SHA-256 digest"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        TearDown();
-        SetUp();
-        if (c.removeCompanion)
-            fs::remove(FNginx->Root() + kBase + "OutPut.dll");
-        Publish(c.descriptor);
-        MakeCheck(Base()).BtnChkUpdateClick();
-        EXPECT_EQ(FFace.Statuses.back(), kFailed);
-        EXPECT_EQ(FFace.Log, std::vector<std::string>{c.logged});
-        ExpectNothingChanged();
-    }
+    const TFailedDownloadRow& row = GetParam();
+    if (row.RemoveCompanion)
+        fs::remove(FNginx->Root() + kBase + "OutPut.dll");
+    Publish(row.Descriptor);
+    MakeCheck(Base()).BtnChkUpdateClick();
+    EXPECT_EQ(FFace.Statuses.back(), kFailed);
+    EXPECT_EQ(FFace.Log, std::vector<std::string>{row.Logged});
+    ExpectNothingChanged();
 }
+
+INSTANTIATE_TEST_SUITE_P(UpdateCheckNginx, FailedDownload, testing::ValuesIn(FailedDownloadRows), NameOfRow);
+
+namespace {
 
 // Nothing unsigned is believed: each of these is refused before a packed file is fetched,
 // with the reason in the log and nothing changed. The tampered descriptors would otherwise
 // install a new version or at least change the Steps text.
-TEST_F(UpdateCheckNginx, UnsignedDescriptorIsRefused)
+struct TRefusal {
+    std::string Descriptor;
+    std::optional<std::string> Signature; // none: nothing published (404)
+    std::string Logged;                   // after "更新签名无效:"
+    std::string Key = Keys().KeyLine();
+};
+
+// Each row is made when it runs: signing runs minisign, and the row names are listed
+// (--gtest_list_tests) where minisign may not be installed.
+struct TUnsignedRow {
+    const char* Name;
+    TRefusal (*Make)();
+};
+
+const std::string kUpdate = "ClientVersion=2.0\r\nSteps=9,9,9,9,9,9\r\n" + Digests();
+const std::string kSameVersion = "ClientVersion=1.0\r\nSteps=1,1,1,1,1,1\r\n" + Digests();
+const std::string kNoMatch = "Version.inf.minisig: the signature does not match the file";
+
+std::string Changed(std::string text, const std::string& from, const std::string& to)
 {
-    const TMinisignKeyPair stranger;
-    const std::string update = "ClientVersion=2.0\r\nSteps=9,9,9,9,9,9\r\n" + Digests();
-    const std::string sameVersion = "ClientVersion=1.0\r\nSteps=1,1,1,1,1,1\r\n" + Digests();
-    auto changed = [](std::string text, const std::string& from, const std::string& to) {
-        return text.replace(text.find(from), from.size(), to);
-    };
-    struct Case {
-        const char* why;
-        std::string descriptor;
-        std::string signature; // empty: none published (404)
-        std::string logged;    // after "更新签名无效:"
-        std::string key = Keys().KeyLine();
-    };
-    const std::vector<Case> cases = {
-        {"one byte of a signed update changed", changed(update, "2.0", "2.1"), Keys().Sign(update),
-         "Version.inf.minisig: the signature does not match the file"},
-        {"one byte of the steps changed, same version", changed(sameVersion, "1,1,1", "1,7,1"),
-         Keys().Sign(sameVersion), "Version.inf.minisig: the signature does not match the file"},
-        {"signed by another key", update, stranger.Sign(update),
-         "Version.inf.minisig: signed by key " + stranger.KeyIdText() + ", not by the update key " + Keys().KeyIdText()},
-        {"no signature published", update, "", "Version.inf.minisig: HTTP/1.1 404 Not Found"},
-        {"the signature is no minisign file", update, "<html>moved</html>\n",
-         "Version.inf.minisig: not a minisign signature: it has 1 lines, not 4"},
-        {"a signed descriptor without digests", "ClientVersion=2.0\r\nSteps=9,9,9,9,9,9\r\n",
-         Keys().Sign("ClientVersion=2.0\r\nSteps=9,9,9,9,9,9\r\n"),
-         "Version.inf gives no SystemSha256 (64 hex digits), so its signature does not cover the packed files"},
-        {"a signed descriptor with one digest", "ClientVersion=2.0\r\nSystemSha256=" + Sha256(FNewBatch) + "\r\n",
-         Keys().Sign("ClientVersion=2.0\r\nSystemSha256=" + Sha256(FNewBatch) + "\r\n"),
-         "Version.inf gives no OutPutSha256 (64 hex digits), so its signature does not cover the packed files"},
-        {"a signed descriptor with a cut digest", changed(update, Sha256(FNewBatch), Sha256(FNewBatch).substr(1)),
-         Keys().Sign(changed(update, Sha256(FNewBatch), Sha256(FNewBatch).substr(1))),
-         "Version.inf gives no SystemSha256 (64 hex digits), so its signature does not cover the packed files"},
-        {"the tool's own key is broken", update, Keys().Sign(update),
-         "the update key built into the tool is not a minisign public key: the key line is not 42 bytes in base64",
-         Keys().KeyLine().substr(4)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        TearDown();
-        SetUp();
-        if (c.signature.empty())
-            FNginx->WriteFile(kBase + "Version.inf", c.descriptor);
-        else
-            PublishAs(c.descriptor, c.signature);
-        MakeCheck(Base(), c.key).BtnChkUpdateClick();
-        EXPECT_EQ(FFace.Statuses.back(), kFailed);
-        EXPECT_EQ(FFace.Log, std::vector<std::string>{kRefused + c.logged});
-        ExpectNothingChanged();
-        EXPECT_EQ(FFace.Version, "1.0"); // the about box as loaded
-        // No packed file was asked for; a broken key of our own is found before the signature is.
-        std::vector<std::string> asked = {"GET " + kBase + "Version.inf HTTP/1.1"};
-        if (c.key == Keys().KeyLine())
-            asked.push_back("GET " + kBase + "Version.inf.minisig HTTP/1.1");
-        EXPECT_EQ(Requests(asked.size()), asked);
-    }
+    return text.replace(text.find(from), from.size(), to);
 }
+
+// The descriptor with its own signature by the publisher's key.
+TRefusal Signed(const std::string& descriptor, const std::string& logged)
+{
+    return {descriptor, Keys().Sign(descriptor), logged};
+}
+
+// A key pair that is not the publisher's.
+const TMinisignKeyPair& Stranger()
+{
+    static const TMinisignKeyPair stranger;
+    return stranger;
+}
+
+const TUnsignedRow UnsignedRows[] = {
+    {"one byte of a signed update changed",
+     [] { return TRefusal{Changed(kUpdate, "2.0", "2.1"), Keys().Sign(kUpdate), kNoMatch}; }},
+    {"one byte of the steps changed, same version",
+     [] { return TRefusal{Changed(kSameVersion, "1,1,1", "1,7,1"), Keys().Sign(kSameVersion), kNoMatch}; }},
+    {"signed by another key",
+     [] {
+         return TRefusal{kUpdate, Stranger().Sign(kUpdate),
+                         "Version.inf.minisig: signed by key " + Stranger().KeyIdText() + ", not by the update key " +
+                             Keys().KeyIdText()};
+     }},
+    {"no signature published", [] { return TRefusal{kUpdate, std::nullopt, "Version.inf.minisig: HTTP/1.1 404 Not Found"}; }},
+    {"the signature is no minisign file",
+     [] {
+         return TRefusal{kUpdate, "<html>moved</html>\n", "Version.inf.minisig: not a minisign signature: it has 1 lines, not 4"};
+     }},
+    {"a signed descriptor without digests",
+     [] {
+         return Signed("ClientVersion=2.0\r\nSteps=9,9,9,9,9,9\r\n",
+                       "Version.inf gives no SystemSha256 (64 hex digits), so its signature does not cover the packed files");
+     }},
+    {"a signed descriptor with one digest",
+     [] {
+         return Signed("ClientVersion=2.0\r\nSystemSha256=" + Sha256(kNewBatch) + "\r\n",
+                       "Version.inf gives no OutPutSha256 (64 hex digits), so its signature does not cover the packed files");
+     }},
+    {"a signed descriptor with a cut digest",
+     [] {
+         return Signed(Changed(kUpdate, Sha256(kNewBatch), Sha256(kNewBatch).substr(1)),
+                       "Version.inf gives no SystemSha256 (64 hex digits), so its signature does not cover the packed files");
+     }},
+    {"the tool's own key is broken",
+     [] {
+         return TRefusal{kUpdate, Keys().Sign(kUpdate),
+                         "the update key built into the tool is not a minisign public key: the key line is not 42 bytes in base64",
+                         Keys().KeyLine().substr(4)};
+     }},
+};
+
+} // namespace
+
+using UnsignedDescriptor = UpdateCheckNginxTable<TUnsignedRow>;
+
+TEST_P(UnsignedDescriptor, IsRefused)
+{
+    const TRefusal c = GetParam().Make();
+    if (c.Signature)
+        PublishAs(c.Descriptor, *c.Signature);
+    else
+        FNginx->WriteFile(kBase + "Version.inf", c.Descriptor);
+    MakeCheck(Base(), c.Key).BtnChkUpdateClick();
+    EXPECT_EQ(FFace.Statuses.back(), kFailed);
+    EXPECT_EQ(FFace.Log, std::vector<std::string>{kRefused + c.Logged});
+    ExpectNothingChanged();
+    EXPECT_EQ(FFace.Version, "1.0"); // the about box as loaded
+    // No packed file was asked for; a broken key of our own is found before the signature is.
+    std::vector<std::string> asked = {"GET " + kBase + "Version.inf HTTP/1.1"};
+    if (c.Key == Keys().KeyLine())
+        asked.push_back("GET " + kBase + "Version.inf.minisig HTTP/1.1");
+    EXPECT_EQ(Requests(asked.size()), asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdateCheckNginx, UnsignedDescriptor, testing::ValuesIn(UnsignedRows), NameOfRow);
 
 TEST_F(UpdateCheckNginx, UnwritableConfigurationStopsTheUpdate)
 {
@@ -436,8 +491,8 @@ TEST_F(UpdateCheckNginx, UnwritableConfigurationStopsTheUpdate)
         EXPECT_EQ(error.Message(), "Unable to write to " + FProgram + "system.ini");
     }
     EXPECT_EQ(FFace.Statuses.back(), QStringLiteral("正在更新版本......"));
-    EXPECT_EQ(ReadAll(FProgram + "System.dll"), "old batch");
-    EXPECT_EQ(ReadAll(FProgram + "OutPut.dll"), "old companion");
+    EXPECT_EQ(TTempDir::Read(FProgram + "System.dll"), "old batch");
+    EXPECT_EQ(TTempDir::Read(FProgram + "OutPut.dll"), "old companion");
     EXPECT_EQ(FConfig->RunState().StoredVersion, "1.0");
     EXPECT_TRUE(fs::exists(FScripts + "Main.bat"));
     EXPECT_FALSE(fs::exists(FProgram + "System.dll.download"));
@@ -458,8 +513,8 @@ TEST_F(UpdateCheckNginx, FailedInstallPutsEverythingBack)
         // The message says which file could not take its place.
         EXPECT_EQ(error.Message().rfind(FProgram + "OutPut.dll: System Error.  Code: ", 0), 0u) << error.Message();
     }
-    EXPECT_EQ(ReadAll(FProgram + "System.dll"), "old batch");
-    EXPECT_EQ(ReadAll(FProgram + "system.ini"),
+    EXPECT_EQ(TTempDir::Read(FProgram + "System.dll"), "old batch");
+    EXPECT_EQ(TTempDir::Read(FProgram + "system.ini"),
               "[Config]\r\nClientVersion=1.0\r\nSteps=1,1,1,1,1,1\r\nCommandDone=0,1,0,0,0,0\r\n");
     EXPECT_EQ(FConfig->RunState().StoredVersion, "1.0");
     EXPECT_TRUE(fs::exists(FScripts + "Main.bat"));

@@ -1,5 +1,7 @@
 // The bitmap button: which picture it draws, and how pointer, focus and keys move it.
 
+#include "PlainWindow.h"
+
 #include "widgets/TBmpButton.h"
 
 #include <QSignalSpy>
@@ -39,16 +41,9 @@ void Fill(TButtonBitmaps& bitmaps, const QString& names)
 }
 
 // A shown, active window whose face is plain Face, with buttons on it.
-class TWindow : public QWidget {
+class TWindow : public TPlainWindow {
 public:
-    TWindow()
-    {
-        setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, Face);
-        setPalette(p);
-        resize(200, 100);
-    }
+    TWindow() : TPlainWindow(Face, {200, 100}) {}
     TBmpButton* AddButton(QPoint at, const QString& names = "Up Hot Down")
     {
         auto* button = new TBmpButton(this);

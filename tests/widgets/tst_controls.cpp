@@ -1,5 +1,7 @@
 // The label, the log memo, the push button and the window font.
 
+#include "PlainWindow.h"
+
 #include "platform/Exceptions.h"
 #include "widgets/SkinFont.h"
 #include "widgets/TSkinButton.h"
@@ -17,16 +19,9 @@ namespace {
 const QColor Face(0x00, 0x00, 0xFF);
 
 // A window with a plain face that counts the mouse presses reaching it.
-class TWindow : public QWidget {
+class TWindow : public TPlainWindow {
 public:
-    TWindow()
-    {
-        setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, Face);
-        setPalette(p);
-        resize(600, 100);
-    }
+    TWindow() : TPlainWindow(Face, {600, 100}) {}
     int Presses = 0;
 
 protected:

@@ -3,6 +3,8 @@
 // directory, started as children of the test. Children still running when the owner goes
 // are killed and reaped, so a test never leaves a process behind.
 
+#include "common/TempDir.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -19,33 +21,25 @@ extern char** environ;
 
 class TProgramCopies {
 public:
-    TProgramCopies()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "xh-procs-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        FDir = pattern + "/";
-    }
+    TProgramCopies() = default;
     ~TProgramCopies()
     {
         for (pid_t pid : FChildren) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
-        std::error_code ec;
-        std::filesystem::remove_all(FDir, ec);
     }
     TProgramCopies(const TProgramCopies&) = delete;
     TProgramCopies& operator=(const TProgramCopies&) = delete;
 
-    const std::string& Dir() const { return FDir; }
+    const std::string& Dir() const { return FDir.Path(); }
 
     // Starts a copy of /bin/sleep saved as `name`, with argv[0] set to `argv0` (the name when
     // empty), sleeping for a minute; with `environment` as its whole environment when given.
     pid_t Start(const std::string& name, const std::string& argv0 = {},
         const std::optional<std::vector<std::string>>& environment = std::nullopt)
     {
-        const std::string path = FDir + name;
+        const std::string path = FDir.File(name);
         if (!std::filesystem::exists(path))
             std::filesystem::copy_file("/bin/sleep", path);
         std::string arg0 = argv0.empty() ? path : argv0;
@@ -104,6 +98,6 @@ public:
 private:
     void Forget(pid_t pid) { std::erase(FChildren, pid); }
 
-    std::string FDir;
+    TTempDir FDir; // removed after the children are gone
     std::vector<pid_t> FChildren;
 };
