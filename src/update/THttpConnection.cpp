@@ -3,6 +3,7 @@
 #include "HttpExceptions.h"
 #include "TAntiFreeze.h"
 
+#include "platform/Memory.h"
 #include "platform/Resolver.h"
 #include "platform/SocketError.h"
 
@@ -239,16 +240,17 @@ std::string THttpConnection::ReadLine(std::size_t maxLength, int timeoutMs)
 void THttpConnection::ReadBytes(std::string& target, std::size_t count, int timeoutMs)
 {
     // The room grows with the bytes that came, never with what the server only announced.
-    // They are appended block by block through a small buffer that stays in the cache.
+    // They are appended block by block through a buffer that stays in the cache.
     const std::size_t buffered = std::min(count, Buffered());
     target.append(FBuffer, FPos, buffered);
     FPos += buffered;
     count -= buffered;
+    char* const block = BodyBlock();
     while (count > 0) {
-        const std::size_t got = Receive(FBlock.data(), std::min(count, RecvBlockSize), timeoutMs);
+        const std::size_t got = Receive(block, std::min(count, BodyBlockSize), timeoutMs);
         if (got == 0)
             throw EConnClosedGracefully();
-        target.append(FBlock.data(), got);
+        AppendBody(target, block, got);
         count -= got;
     }
 }
@@ -261,10 +263,37 @@ void THttpConnection::ReadToClose(std::string& target, std::size_t limit, int ti
     target.append(FBuffer, FPos, std::string::npos);
     FBuffer.clear();
     FPos = 0;
-    while (const std::size_t got = Receive(FBlock.data(), RecvBlockSize, timeoutMs)) {
+    char* const block = BodyBlock();
+    while (const std::size_t got = Receive(block, BodyBlockSize, timeoutMs)) {
         if (got > limit - taken)
             throw EBodyTooLarge(limit);
         taken += got;
-        target.append(FBlock.data(), got);
+        AppendBody(target, block, got);
     }
+}
+
+char* THttpConnection::BodyBlock()
+{
+    FBlock.resize(BodyBlockSize);
+    return FBlock.data();
+}
+
+void THttpConnection::AppendBody(std::string& target, const char* data, std::size_t size)
+{
+    // A large body's room is doubled as it fills, as a string's is, but into fresh memory
+    // asked for large pages first: filling hundreds of megabytes then takes a few hundred
+    // page faults, not one every 4 KiB.
+    constexpr std::size_t LargeRoom = std::size_t(4) << 20;
+    if (size > target.capacity() - target.size() && target.size() + size >= LargeRoom) {
+        std::string room;
+        try {
+            room.reserve(std::max(target.capacity() * 2, target.size() + size));
+        } catch (const std::exception&) {
+            throw platform::Exception("Out of memory.");
+        }
+        platform::PrepareLargeFill(room.data(), room.capacity());
+        room.append(target);
+        target.swap(room);
+    }
+    target.append(data, size);
 }
