@@ -14,6 +14,7 @@
 #include "update/THttpClient.h"
 #include "update/TUpdateCheck.h"
 #include "widgets/CodePageText.h"
+#include "widgets/TPaintPacer.h"
 #include "widgets/TSkinMenu.h"
 #include "widgets/SkinFont.h"
 #include "widgets/TBmpButton.h"
@@ -62,8 +63,12 @@ TFrmMain::TFrmMain(TMainEnvironment environment, QWidget* parent)
     DosCom1->setObjectName(QStringLiteral("DosCom1"));
     DosCom1->OnOutputText = [this](QObject* sender, const std::string& st) { DosCom1OutputText(sender, st); };
     DosCom1->OnTerminate = [this](QObject* sender) { DosCom1Terminate(sender); };
+    DosCom1->KeepLines = false; // every line is kept in the log; one copy is enough
     antiFreeze1 = std::make_unique<TAntiFreeze>();
     Http1 = std::make_unique<THttpClient>(antiFreeze1.get());
+    // A batch's lines change the status line and the strip thousands of times a second;
+    // the window paints what they show once per screen refresh.
+    new TPaintPacer(this);
     setWindowTitle(QStringLiteral("岫衡服务器安全加固"));
     setFont(SkinFont(kSongTi, 12));
     // The size kept in the form; the artwork replaces it while the window is created.
