@@ -4,6 +4,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/window/bench_window_lines [lines]
 
+#include "BenchSupport.h"
 #include "TFrmMain.h"
 #include "console/TStdIORedirect.h"
 #include "hardening/TConfig.h"
@@ -16,27 +17,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
-namespace {
-
-long ResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return 0;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -77,14 +59,14 @@ int main(int argc, char** argv)
     form.LoadConfig();
     form.show();
     QCoreApplication::processEvents();
-    const long before = ResidentKiB();
+    const long before = bench::ResidentKiB();
     QElapsedTimer clock;
     clock.start();
     emit form.BtnLeft1->Click();
     while (form.MmoLog->LineCount() < std::size_t(lines))
         QCoreApplication::processEvents();
     const double windowRate = lines / (clock.nsecsElapsed() / 1e9);
-    const long after = ResidentKiB();
+    const long after = bench::ResidentKiB();
 
     std::printf("lines:                 %ld\n", lines);
     std::printf("window (offscreen):    %.0f lines/s\n", windowRate);
