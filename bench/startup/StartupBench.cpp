@@ -6,6 +6,7 @@
 //
 //   build/bench/startup/bench_startup [rounds]
 
+#include "BenchSupport.h"
 #include "FirstFrame.h"
 
 #include <algorithm>
@@ -130,5 +131,8 @@ int main(int argc, char** argv)
                 Median(oursSpawn) / Median(anchorSpawn));
     std::printf("resident after start %9.0f KiB %9.0f KiB  %5.2f\n", Median(oursRss), Median(anchorRss),
                 Median(oursRss) / Median(anchorRss));
+    bench::PrintFigure("start-up, main to first frame (ms, vs bare Qt window)", Median(oursMain), Median(anchorMain), "ratio<=1.10");
+    bench::PrintFigure("start-up, process start to first frame (ms, vs bare Qt window)", Median(oursSpawn), Median(anchorSpawn), "-");
+    bench::PrintFigure("resident memory after start-up (KiB, vs bare Qt window)", Median(oursRss), Median(anchorRss), "ratio<=1.10");
     return 0;
 }

@@ -1,4 +1,4 @@
-// A batch that writes 200,000 lines, run through the real main window (offscreen platform)
+// A batch that writes 200,000 lines of 42 bytes, run through the real main window (offscreen platform)
 // and through a bare console runner with a counting handler, in the same process. Prints
 // lines per second for both, their ratio, and the memory the process holds per logged line.
 //
@@ -31,7 +31,7 @@ int main(int argc, char** argv)
         QFile batch(scripts.filePath("Main.bat"));
         batch.open(QIODevice::WriteOnly);
         batch.write(QByteArray("awk 'BEGIN { for (i = 1; i <= ") + QByteArray::number(qlonglong(lines)) +
-                    " ; i++) printf \"measure %d of the hardening item checked\\r\\n\", i }'\n");
+                    " ; i++) printf \"measure %06d of the hardening item check\\r\\n\", i }'\n");
         QFile ini(program.filePath("system.ini"));
         ini.open(QIODevice::WriteOnly);
         ini.write("[Config]\r\nSteps=" + QByteArray::number(qlonglong(lines)) + ",1,1,1,1,1\r\n");
@@ -72,7 +72,9 @@ int main(int argc, char** argv)
     std::printf("window (offscreen):    %.0f lines/s\n", windowRate);
     std::printf("bare runner:           %.0f lines/s\n", bareRate);
     std::printf("window / runner:       %.3f\n", windowRate / bareRate);
-    std::printf("memory held per line:  %.1f bytes (resident %ld KiB before, %ld KiB after)\n",
-                (after - before) * 1024.0 / lines, before, after);
+    const double perLine = (after - before) * 1024.0 / lines;
+    std::printf("memory held per line:  %.1f bytes (resident %ld KiB before, %ld KiB after)\n", perLine, before, after);
+    bench::PrintFigure("item lines through the real window, offscreen (lines/s)", windowRate, "ours>=150000");
+    bench::PrintFigure("memory held per logged 42-byte line (B)", perLine, "ours<=120");
     return 0;
 }
