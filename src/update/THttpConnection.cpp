@@ -250,8 +250,8 @@ void THttpConnection::ReadBytes(std::string& target, std::size_t count, int time
         const std::size_t got = Receive(block, std::min(count, BodyBlockSize), timeoutMs);
         if (got == 0)
             throw EConnClosedGracefully();
-        AppendBody(target, block, got);
         count -= got;
+        AppendBody(target, block, got, count);
     }
 }
 
@@ -268,7 +268,7 @@ void THttpConnection::ReadToClose(std::string& target, std::size_t limit, int ti
         if (got > limit - taken)
             throw EBodyTooLarge(limit);
         taken += got;
-        AppendBody(target, block, got);
+        AppendBody(target, block, got, std::string::npos);
     }
 }
 
@@ -278,22 +278,27 @@ char* THttpConnection::BodyBlock()
     return FBlock.data();
 }
 
-void THttpConnection::AppendBody(std::string& target, const char* data, std::size_t size)
+void THttpConnection::AppendBody(std::string& target, const char* data, std::size_t size, std::size_t announced)
 {
-    // A large body's room is doubled as it fills, as a string's is, but into fresh memory
-    // asked for large pages first: filling hundreds of megabytes then takes a few hundred
-    // page faults, not one every 4 KiB.
+    // A large body's room grows into fresh memory asked for large pages first, so filling
+    // hundreds of megabytes takes a few hundred page faults, not one every 4 KiB. It grows
+    // fourfold with what has come (every growth copies what is there), but never past what
+    // the server still announces: the room is never more than four times the bytes that came.
     constexpr std::size_t LargeRoom = std::size_t(4) << 20;
-    if (size > target.capacity() - target.size() && target.size() + size >= LargeRoom) {
-        std::string room;
+    const std::size_t needed = target.size() + size;
+    if (size > target.capacity() - target.size() && needed >= LargeRoom) {
+        std::size_t room = std::max(target.capacity(), needed) * 4;
+        if (announced != std::string::npos)
+            room = std::min(room, needed + announced);
+        std::string grown;
         try {
-            room.reserve(std::max(target.capacity() * 2, target.size() + size));
+            grown.reserve(std::max(room, needed));
         } catch (const std::exception&) {
             throw platform::Exception("Out of memory.");
         }
-        platform::PrepareLargeFill(room.data(), room.capacity());
-        room.append(target);
-        target.swap(room);
+        platform::PrepareLargeFill(grown.data(), grown.capacity());
+        grown.append(target);
+        target.swap(grown);
     }
     target.append(data, size);
 }

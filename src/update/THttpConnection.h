@@ -95,6 +95,7 @@ private:
     // One receive of a body; taken when the first body is read, so an idle client holds none.
     std::vector<char> FBlock;
     char* BodyBlock();
-    // Appends body bytes to target, growing its room for a large body in large pages.
-    static void AppendBody(std::string& target, const char* data, std::size_t size);
+    // Appends body bytes to target, growing its room for a large body in large pages; the
+    // server announces `announced` more bytes after these (npos: it does not say).
+    static void AppendBody(std::string& target, const char* data, std::size_t size, std::size_t announced);
 };
