@@ -3,6 +3,7 @@
 // alternately, in the same run, after one warm-up round each. Then the cost of one Run of a child that exits at once.
 // Prints figures; never fails on time.
 
+#include "BenchSupport.h"
 #include "console/TStdIORedirect.h"
 
 #include <QCoreApplication>
@@ -104,5 +105,8 @@ int main(int argc, char** argv)
     }
     const double qprocessMicros = timer.nsecsElapsed() / 1e3 / Starts;
     std::printf("one Run of a child that exits at once: %8.0f us  (QProcess start+finish: %.0f us)\n", runMicros, qprocessMicros);
+    bench::PrintFigure("console runner, 1,000,000 x 40-byte lines (lines/s, vs QProcess reader)", oursRate, peerRate, "ratio>=1.0");
+    bench::PrintFigure("console runner, first Run of a new component (lines/s, vs QProcess reader)", freshRate, peerRate, "-");
+    bench::PrintFigure("console runner, one Run of a child that exits at once (us, vs QProcess)", runMicros, qprocessMicros, "-");
     return 0;
 }

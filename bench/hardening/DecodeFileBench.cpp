@@ -1,6 +1,7 @@
 // DecodeFile throughput beside cp of the same file, in the same run and directory.
 // Both read the packed file from the page cache and write a new file; neither syncs.
 
+#include "BenchSupport.h"
 #include "hardening/ScriptDeployment.h"
 
 #include <algorithm>
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
     std::printf("DecodeFile: %8.1f MB/s  %8.1f MB/s\n", mb / decodeMedian, mb / decode.front());
     std::printf("cp:         %8.1f MB/s  %8.1f MB/s\n", mb / copyMedian, mb / copy.front());
     std::printf("DecodeFile / cp (median throughput): %.2f\n", copyMedian / decodeMedian);
+    bench::PrintFigure("DecodeFile of a 64 MB packed file (MB/s, vs cp)", mb / decodeMedian, mb / copyMedian, "-");
 
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

@@ -5,6 +5,7 @@
 // kept connection into a buffer whose pages are already in place.
 // Usage: bench_http_download [runs] [megabytes]
 
+#include "BenchSupport.h"
 #include "TNginxServer.h"
 
 #include "update/TAntiFreeze.h"
@@ -143,6 +144,8 @@ int main(int argc, char** argv)
         std::printf("THttpClient, kept, warm buffer : %8.1f MB/s (%.3f s), ratio to curl %.2f\n", mb / bestReused,
                     bestReused, bestCurl / bestReused);
         std::printf("(a new connection: the connect on its helper thread, with the window served once, as the update check does)\n");
+        const std::string name = "HTTP " + std::to_string(megabytes) + " MB from loopback nginx, new connection (MB/s, vs curl)";
+        bench::PrintFigure(name.c_str(), mb / bestFresh, mb / bestCurl, "ratio>=1.0");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench failed: %s\n", e.what());
         return 1;

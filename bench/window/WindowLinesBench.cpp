@@ -1,9 +1,10 @@
-// A batch that writes 200,000 lines, run through the real main window (offscreen platform)
+// A batch that writes 200,000 lines of 42 bytes, run through the real main window (offscreen platform)
 // and through a bare console runner with a counting handler, in the same process. Prints
 // lines per second for both, their ratio, and the memory the process holds per logged line.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/window/bench_window_lines [lines]
 
+#include "BenchSupport.h"
 #include "TFrmMain.h"
 #include "console/TStdIORedirect.h"
 #include "hardening/TConfig.h"
@@ -16,27 +17,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
-namespace {
-
-long ResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return 0;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -49,7 +31,7 @@ int main(int argc, char** argv)
         QFile batch(scripts.filePath("Main.bat"));
         batch.open(QIODevice::WriteOnly);
         batch.write(QByteArray("awk 'BEGIN { for (i = 1; i <= ") + QByteArray::number(qlonglong(lines)) +
-                    " ; i++) printf \"measure %d of the hardening item checked\\r\\n\", i }'\n");
+                    " ; i++) printf \"measure %06d of the hardening item check\\r\\n\", i }'\n");
         QFile ini(program.filePath("system.ini"));
         ini.open(QIODevice::WriteOnly);
         ini.write("[Config]\r\nSteps=" + QByteArray::number(qlonglong(lines)) + ",1,1,1,1,1\r\n");
@@ -77,20 +59,22 @@ int main(int argc, char** argv)
     form.LoadConfig();
     form.show();
     QCoreApplication::processEvents();
-    const long before = ResidentKiB();
+    const long before = bench::ResidentKiB();
     QElapsedTimer clock;
     clock.start();
     emit form.BtnLeft1->Click();
     while (form.MmoLog->LineCount() < std::size_t(lines))
         QCoreApplication::processEvents();
     const double windowRate = lines / (clock.nsecsElapsed() / 1e9);
-    const long after = ResidentKiB();
+    const long after = bench::ResidentKiB();
 
     std::printf("lines:                 %ld\n", lines);
     std::printf("window (offscreen):    %.0f lines/s\n", windowRate);
     std::printf("bare runner:           %.0f lines/s\n", bareRate);
     std::printf("window / runner:       %.3f\n", windowRate / bareRate);
-    std::printf("memory held per line:  %.1f bytes (resident %ld KiB before, %ld KiB after)\n",
-                (after - before) * 1024.0 / lines, before, after);
+    const double perLine = (after - before) * 1024.0 / lines;
+    std::printf("memory held per line:  %.1f bytes (resident %ld KiB before, %ld KiB after)\n", perLine, before, after);
+    bench::PrintFigure("item lines through the real window, offscreen (lines/s)", windowRate, "ours>=150000");
+    bench::PrintFigure("memory held per logged 42-byte line (B)", perLine, "ours<=120");
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "TFrmAbout.h"
 
+#include "ArtImage.h"
 #include "HandlerGuard.h"
 #include "TImage.h"
 #include "layout/WindowLayout.h"
@@ -16,7 +17,7 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
 
     img1 = new TImage(this);
     img1->setObjectName(QStringLiteral("img1"));
-    img1->SetPicture(QImage(QStringLiteral(":/art/about.bmp")));
+    img1->SetPicture(LoadArt(QStringLiteral("about")));
     img1->move(0, 0);
 
     lblVer = new TSkinLabel(this);

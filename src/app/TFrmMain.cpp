@@ -1,5 +1,6 @@
 #include "TFrmMain.h"
 
+#include "ArtImage.h"
 #include "HandlerGuard.h"
 #include "TFaceMove.h"
 #include "TFrmAbout.h"
@@ -14,6 +15,7 @@
 #include "update/THttpClient.h"
 #include "update/TUpdateCheck.h"
 #include "widgets/CodePageText.h"
+#include "widgets/TPaintPacer.h"
 #include "widgets/TSkinMenu.h"
 #include "widgets/SkinFont.h"
 #include "widgets/TBmpButton.h"
@@ -32,28 +34,49 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <system_error>
+
 // The pictures are compiled into this library; a static library's resources must be
 // registered by hand.
 static void RegisterArt() { Q_INIT_RESOURCE(art); }
 
 namespace {
 
-QImage Art(const QString& name)
-{
-    QImage image(QStringLiteral(":/art/") + name + QStringLiteral(".bmp"));
-    Q_ASSERT(!image.isNull());
-    return image;
-}
-
 const QColor kLabelYellow(0xFF, 0xCC, 0x00);
 const QString kSongTi = QStringLiteral("宋体");
+
+QStringList MainWindowArt()
+{
+    QStringList names{QStringLiteral("background"), QStringLiteral("progress"), QStringLiteral("help")};
+    for (int item = 1; item <= 6; ++item)
+        names << QStringLiteral("item%1_up").arg(item) << QStringLiteral("item%1_hot").arg(item);
+    for (const char* button : {"close", "stop"})
+        for (const char* state : {"_up", "_hot", "_down"})
+            names << QLatin1String(button) + QLatin1String(state);
+    return names;
+}
 
 } // namespace
 
 TFrmMain::TFrmMain(TMainEnvironment environment, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), FEnvironment(std::move(environment))
 {
+    // Start-up work that needs neither the window thread nor the fonts runs beside them: the
+    // font set-up holds the window thread for milliseconds before the first label is made.
+    // The walks of the process list (milliseconds on a server with many processes) are
+    // waited for where FormCreate has always ended the leftovers, so what it logs and does
+    // afterwards keeps its order; the pictures are taken as the controls are made.
+    try {
+        FLeftovers = std::async(std::launch::async, [this] { return EndLeftovers(); });
+    } catch (const std::system_error&) {
+        // No thread to spare: FormCreate walks the list itself.
+    }
     RegisterArt();
+    try {
+        FArt = std::async(std::launch::async, [] { return LoadArtSet(MainWindowArt()); });
+    } catch (const std::system_error&) {
+        // Unpacked when the controls are made.
+    }
     setObjectName(QStringLiteral("FrmMain"));
     sknmngr1 = new TSkinManager(this);
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -62,8 +85,12 @@ TFrmMain::TFrmMain(TMainEnvironment environment, QWidget* parent)
     DosCom1->setObjectName(QStringLiteral("DosCom1"));
     DosCom1->OnOutputText = [this](QObject* sender, const std::string& st) { DosCom1OutputText(sender, st); };
     DosCom1->OnTerminate = [this](QObject* sender) { DosCom1Terminate(sender); };
+    DosCom1->KeepLines = false; // every line is kept in the log; one copy is enough
     antiFreeze1 = std::make_unique<TAntiFreeze>();
     Http1 = std::make_unique<THttpClient>(antiFreeze1.get());
+    // A batch's lines change the status line and the strip thousands of times a second;
+    // the window paints what they show once per screen refresh.
+    new TPaintPacer(this);
     setWindowTitle(QStringLiteral("岫衡服务器安全加固"));
     setFont(SkinFont(kSongTi, 12));
     // The size kept in the form; the artwork replaces it while the window is created.
@@ -82,7 +109,7 @@ void TFrmMain::CreateControls()
     // Pictures and labels in stacking order from the bottom; the buttons lie above them all.
     Image1 = new TImage(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->SetPicture(Art(QStringLiteral("background")));
+    Image1->SetPicture(Picture(QStringLiteral("background")));
     Image1->move(0, 0);
     FFaceMove = new TFaceMove(this, Image1);
     connect(Image1, &TImage::MouseDown, this, [this](Qt::MouseButton button, QPoint pos) {
@@ -114,13 +141,13 @@ void TFrmMain::CreateControls()
     ImageJD = new TImage(this);
     ImageJD->setObjectName(QStringLiteral("ImageJD"));
     ImageJD->SetAutoSize(false);
-    ImageJD->SetPicture(Art(QStringLiteral("progress")));
+    ImageJD->SetPicture(Picture(QStringLiteral("progress")));
     ImageJD->setGeometry(Layout::ImageJD);
     ImageJD->hide();
 
     imgHelp = new TImage(this);
     imgHelp->setObjectName(QStringLiteral("imgHelp"));
-    imgHelp->SetPicture(Art(QStringLiteral("help")));
+    imgHelp->SetPicture(Picture(QStringLiteral("help")));
     imgHelp->move(Layout::ImgHelp.topLeft());
     imgHelp->setCursor(Qt::PointingHandCursor);
 
@@ -160,9 +187,9 @@ void TFrmMain::CreateControls()
 
     BtnClose = new TBmpButton(this);
     BtnClose->setObjectName(QStringLiteral("BtnClose"));
-    BtnClose->Bitmaps().SetUp(Art(QStringLiteral("close_up")));
-    BtnClose->Bitmaps().SetHot(Art(QStringLiteral("close_hot")));
-    BtnClose->Bitmaps().SetDown(Art(QStringLiteral("close_down")));
+    BtnClose->Bitmaps().SetUp(Picture(QStringLiteral("close_up")));
+    BtnClose->Bitmaps().SetHot(Picture(QStringLiteral("close_hot")));
+    BtnClose->Bitmaps().SetDown(Picture(QStringLiteral("close_down")));
     BtnClose->move(Layout::BtnClose.topLeft());
     BtnClose->setToolTip(QStringLiteral("退出系统"));
     BtnClose->setCursor(Qt::PointingHandCursor);
@@ -170,15 +197,17 @@ void TFrmMain::CreateControls()
 
     BtnStop = new TBmpButton(this);
     BtnStop->setObjectName(QStringLiteral("BtnStop"));
-    BtnStop->Bitmaps().SetUp(Art(QStringLiteral("stop_up")));
-    BtnStop->Bitmaps().SetHot(Art(QStringLiteral("stop_hot")));
-    BtnStop->Bitmaps().SetDown(Art(QStringLiteral("stop_down")));
+    BtnStop->Bitmaps().SetUp(Picture(QStringLiteral("stop_up")));
+    BtnStop->Bitmaps().SetHot(Picture(QStringLiteral("stop_hot")));
+    BtnStop->Bitmaps().SetDown(Picture(QStringLiteral("stop_down")));
     BtnStop->move(Layout::BtnStop.topLeft());
     BtnStop->setToolTip(QStringLiteral("中断操作"));
     BtnStop->setCursor(Qt::PointingHandCursor);
     connect(BtnStop, &TBmpButton::Click, this, [this] { Guarded([this] { btnStopClick(); }); });
     connect(imgHelp, &TImage::Click, this, [this] { Guarded([this] { imgHelpClick(); }); });
     CreateMenu();
+
+    FPictures.clear(); // each control holds its own
 
     // The hidden controls never take the focus, so Tab cycles the item buttons, close, stop.
     QWidget* order[] = {BtnLeft1, BtnLeft2, BtnLeft3, BtnLeft4, BtnLeft5, BtnLeft6, BtnClose, BtnStop};
@@ -211,8 +240,8 @@ TBmpButton* TFrmMain::CreateItemButton(int tag, QPoint pos)
     const QString number = QString::number(tag + 1);
     button->setObjectName(QStringLiteral("BtnLeft") + number);
     button->SetTag(tag);
-    button->Bitmaps().SetUp(Art(QStringLiteral("item") + number + QStringLiteral("_up")));
-    button->Bitmaps().SetHot(Art(QStringLiteral("item") + number + QStringLiteral("_hot")));
+    button->Bitmaps().SetUp(Picture(QStringLiteral("item") + number + QStringLiteral("_up")));
+    button->Bitmaps().SetHot(Picture(QStringLiteral("item") + number + QStringLiteral("_hot")));
     button->move(pos);
     button->setCursor(Qt::PointingHandCursor);
     connect(button, &TBmpButton::Click, this, [this, button] {
@@ -220,6 +249,13 @@ TBmpButton* TFrmMain::CreateItemButton(int tag, QPoint pos)
         EndIfQuitPending();
     });
     return button;
+}
+
+QImage TFrmMain::Picture(const QString& name)
+{
+    if (FPictures.isEmpty())
+        FPictures = FArt.valid() ? FArt.get() : LoadArtSet(MainWindowArt());
+    return FPictures.value(name);
 }
 
 std::array<TBmpButton*, 6> TFrmMain::ItemButtons() const
@@ -235,12 +271,11 @@ void TFrmMain::FormCreate()
     // The names are those of the consoles the batch was once run in; what is really left of
     // a batch here is found by the mark every process of our runs carries.
     try {
-        if (KillProcessByName("cmd.exe") > 0)
+        const TLeftoverReport ended = FLeftovers.valid() ? FLeftovers.get() : EndLeftovers();
+        if (ended.Cmd)
             AppendLog("杀掉cmd进程成功");
-        if (KillProcessByName("csscript.exe") > 0)
+        if (ended.CsScript)
             AppendLog("杀掉csscript进程成功");
-        if (FEnvironment.EndLeftoverRuns)
-            FEnvironment.EndLeftoverRuns();
     } catch (...) {
     }
 
@@ -279,6 +314,16 @@ void TFrmMain::FormCreate()
     if (platform::FileExists(FProgramDirectory + ScriptFiles::PackedCompanion))
         DeployScripts(FProgramDirectory, FScriptDirectory);
     DeployIfMissing(*this, FProgramDirectory, FScriptDirectory);
+}
+
+TFrmMain::TLeftoverReport TFrmMain::EndLeftovers()
+{
+    TLeftoverReport ended;
+    ended.Cmd = KillProcessByName("cmd.exe") > 0;
+    ended.CsScript = KillProcessByName("csscript.exe") > 0;
+    if (FEnvironment.EndLeftoverRuns)
+        FEnvironment.EndLeftoverRuns();
+    return ended;
 }
 
 std::int32_t TFrmMain::KillProcessByName(const std::string& name)

@@ -2,12 +2,14 @@
 // The tool's only working window: a borderless face made of one picture, with
 // transparent labels and bitmap buttons laid over it.
 
+#include "ArtImage.h"
 #include "TMainEnvironment.h"
 #include "hardening/Face.h"
 
 #include <QPoint>
 #include <QWidget>
 #include <array>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,7 +125,20 @@ private:
     void CreateMenu();
     TBmpButton* CreateItemButton(int tag, QPoint pos);
 
+    // The consoles that the start-up walks of the process list ended by name.
+    struct TLeftoverReport {
+        bool Cmd = false;
+        bool CsScript = false;
+    };
+    TLeftoverReport EndLeftovers();
+
     TMainEnvironment FEnvironment;
+    std::future<TLeftoverReport> FLeftovers; // started with the window, awaited by FormCreate
+    // The window's pictures, unpacked on a helper thread while the fonts are set up; taken
+    // while the controls are made.
+    std::future<TArtSet> FArt;
+    TArtSet FPictures;
+    QImage Picture(const QString& name);
     TFrmAbout* FFrmAbout = nullptr;
     std::string FProgramDirectory;
     std::string FScriptDirectory;

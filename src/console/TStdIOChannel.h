@@ -17,9 +17,12 @@ enum class TStdIOSide { Output, Error };
 
 struct TStdIOChannel {
     platform::UniqueFd Handle; // our end of the pipe, not inheritable
-    std::string Stream;        // every byte read from it in this run; appended by the reader only
-    std::size_t Pos = 0;       // bytes up to here have been cut into lines (window thread)
-    std::string Line;          // the line being put together (window thread)
+    // Bytes read and not yet cut into lines: appended by the reader, cut and emptied by the
+    // window thread while the reader waits. Once cut, the bytes live on only as the lines
+    // they made, so a long run keeps one copy of its output, not two.
+    std::string Stream;
+    std::size_t Cut = 0; // bytes of this run cut into lines so far (window thread)
+    std::string Line;    // the line being put together (window thread)
     std::atomic<bool> ReaderDone{false}; // the reader has ended and no longer touches Stream
     // Bytes the reader has appended to Stream so far.
     std::atomic<std::size_t> Received{0};

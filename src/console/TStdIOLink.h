@@ -1,19 +1,17 @@
 #pragma once
 // How a reader hands its new bytes to the window thread and waits until they have been cut
-// into lines there. The reader queues a request and wakes the window thread through an
-// eventfd that the component watches with a QSocketNotifier; the window thread runs
-// DeliverLines for it and releases the reader. Once the component has gone (Detach), a
+// into lines there. The reader queues a request, wakes the window thread through an eventfd
+// that the component watches with a QSocketNotifier, and sleeps until the window thread has
+// run DeliverLines for it. Neither side spins: on a busy machine a spinning thread only
+// takes the processor from the thread it waits for. Once the component has gone (Detach), a
 // request is not queued and the reader is told its bytes were dropped.
 
 #include "TStdIOChannel.h"
 #include "platform/WaitObjects.h"
 
-#include <atomic>
-#include <chrono>
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <semaphore>
 
 namespace console {
 
@@ -23,9 +21,9 @@ public:
         TRequest(TStdIOChannel& channel, TStdIOSide side) : Channel(channel), Side(side) {}
         TStdIOChannel& Channel;
         TStdIOSide Side;
-        std::binary_semaphore Done{0};
         std::exception_ptr Error; // what DeliverLines or a handler raised
         bool Delivered = false;
+        platform::TOneShotSignal Done; // run or dropped: the reader may go on
     };
 
     // Reader thread. Blocks until the request has been run or dropped; true when it ran.
@@ -37,8 +35,6 @@ public:
     void ResetWake() { FWake.ResetEvent(); }
     // The oldest waiting request, or null.
     TRequest* TakeRequest();
-    // Waits up to the given time, without sleeping, for a request to arrive; true when one is waiting.
-    bool SpinForRequest(std::chrono::nanoseconds limit);
     // Marks the request run and lets its reader go on. The request is gone afterwards.
     static void Complete(TRequest* request);
     // The component is going: release every waiting reader, accept no more requests.
@@ -46,10 +42,8 @@ public:
 
 private:
     std::mutex FLock;
-    bool FAttached = true;           // under FLock
-    std::deque<TRequest*> FPending;  // under FLock
-    std::atomic<std::size_t> FPendingCount{0}; // FPending.size(), readable without the lock
-    std::atomic<bool> FWindowSpinning{false};  // the window thread is in SpinForRequest
+    bool FAttached = true;          // under FLock
+    std::deque<TRequest*> FPending; // under FLock
     platform::TEvent FWake;
 };
 

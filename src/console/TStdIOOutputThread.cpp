@@ -3,6 +3,8 @@
 #include "StartDetached.h"
 #include "platform/Pipes.h"
 
+#include <vector>
+
 namespace console {
 
 TStdIOOutputThread::TStdIOOutputThread(std::shared_ptr<TStdIOChannel> channel, TStdIOSide side, std::shared_ptr<TStdIOLink> link)
@@ -17,7 +19,11 @@ void TStdIOOutputThread::Resume(std::unique_ptr<TStdIOOutputThread> thread)
 
 void TStdIOOutputThread::Execute()
 {
-    char buffer[1024];
+    // As much as a pipe holds by default: a child that writes fast is taken in a few large
+    // reads, each one hand-over, where small reads would cost two thread switches for every
+    // kilobyte, and on a busy machine every switch waits for a processor. A child that
+    // writes a line at a time is still handed each line as it comes.
+    std::vector<char> buffer(ReadSize);
     platform::DWORD bytesRead = 0;
     bool delivering = true;
     for (;;) {
@@ -28,7 +34,7 @@ void TStdIOOutputThread::Execute()
             return;
         }
         FChannel->Holding.store(true);
-        if (!platform::ReadFile(FChannel->Handle.Get(), buffer, sizeof buffer, bytesRead) || bytesRead == 0) {
+        if (!platform::ReadFile(FChannel->Handle.Get(), buffer.data(), ReadSize, bytesRead) || bytesRead == 0) {
             FChannel->Holding.store(false);
             FChannel->ReaderDone.store(true, std::memory_order_release);
             return;
@@ -37,7 +43,7 @@ void TStdIOOutputThread::Execute()
             FChannel->Holding.store(false);
             continue; // drain only
         }
-        FChannel->Stream.append(buffer, bytesRead);
+        FChannel->Stream.append(buffer.data(), bytesRead);
         FChannel->Received.fetch_add(bytesRead);
         try {
             // The window thread ends delivery for a run that a later run has replaced.

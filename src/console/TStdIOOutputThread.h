@@ -1,6 +1,6 @@
 #pragma once
 // The reader of one run's pipe (standard output, or standard error by the same rules):
-// reads up to 1024 bytes at a time, appends them to the run's stream and has DeliverLines
+// reads up to ReadSize bytes at a time, appends them to the run's stream and has DeliverLines
 // run on the window thread, waiting until it has. It ends when the pipe reports its end,
 // which can be after the run has ended when the child's own children still hold the pipe.
 // Once a handler has raised, or the component has gone, it stops delivering but keeps
@@ -19,6 +19,8 @@ public:
     // Runs Execute on a thread of its own that frees the reader when done. Raises EThread.
     static void Resume(std::unique_ptr<TStdIOOutputThread> thread);
     void Execute();
+
+    static constexpr platform::DWORD ReadSize = 64 * 1024;
 
 private:
     std::shared_ptr<TStdIOChannel> FChannel;

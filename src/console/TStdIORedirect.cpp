@@ -10,7 +10,6 @@
 #include "platform/Pipes.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -20,11 +19,6 @@
 namespace console {
 
 using namespace platform;
-
-namespace {
-constexpr std::chrono::microseconds HandOverSpin{50};
-constexpr qint64 EventInterval = 1'000'000; // ns
-} // namespace
 
 TStdIORedirect::TStdIORedirect(QObject* AOwner)
     : QObject(AOwner), FInputLines(std::make_shared<TStdIOInputQueue>()), FLink(std::make_shared<TStdIOLink>())
@@ -53,33 +47,12 @@ void TStdIORedirect::ClosePipes()
     FErrorWrite.Reset();
 }
 
-namespace {
-
-// The memory of a finished run's stream, for the next run to fill without growing (and
-// faulting in) a fresh buffer. Not when its reader is still at work, nor when it is huge.
-std::string SpareStream(const std::shared_ptr<TStdIOChannel>& channel)
-{
-    constexpr std::size_t Largest = 128u << 20;
-    std::string spare;
-    if (channel && channel->ReaderDone.load(std::memory_order_acquire) && channel->Stream.capacity() <= Largest) {
-        spare = std::move(channel->Stream);
-        spare.clear();
-    }
-    return spare;
-}
-
-} // namespace
-
 void TStdIORedirect::CreatePipes()
 {
-    std::string outputSpare = SpareStream(FOutput);
-    std::string errorSpare = SpareStream(FError);
     ClosePipes();
     FOutput = std::make_shared<TStdIOChannel>();
     FError = std::make_shared<TStdIOChannel>();
     FInput = std::make_shared<TStdIOChannel>();
-    FOutput->Stream = std::move(outputSpare);
-    FError->Stream = std::move(errorSpare);
 
     UniqueFd outputRead, errorRead, inputWrite; // A, B and C: inheritable until duplicated
     if (!CreatePipe(outputRead, FOutputWrite, true))
@@ -180,23 +153,8 @@ void TStdIORedirect::WaitForChild()
         ended = true;
         processEnd.setEnabled(false);
     });
-    // While a child writes fast, its reader hands over every few microseconds. Going to
-    // sleep in the event loop between two hand-overs would cost more than cutting the lines,
-    // so after each one we look for the next for a short while before sleeping, and still
-    // run the event loop at least every millisecond. Idle, the wait costs nothing.
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
-    while (!ended) {
-        if (FLink->SpinForRequest(HandOverSpin)) {
-            ProcessHandOvers();
-            if (sinceEvents.nsecsElapsed() < EventInterval)
-                continue;
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        } else {
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        }
-        sinceEvents.restart();
-    }
+    while (!ended)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void TStdIORedirect::DeliverWhatTheChildLeft()
@@ -222,7 +180,7 @@ void TStdIORedirect::DeliverWhatTheChildLeft()
     auto pending = [&marks] {
         for (const TMark& mark : marks) {
             TStdIOChannel& channel = *mark.Channel;
-            if (!channel.Delivering.load() || channel.Pos >= mark.Target)
+            if (!channel.Delivering.load() || channel.Cut >= mark.Target)
                 continue;
             // The pipe first, then Holding: the reader raises Holding before it takes bytes.
             DWORD waiting = 0;
@@ -235,12 +193,8 @@ void TStdIORedirect::DeliverWhatTheChildLeft()
     // Wakes the wait now and then, in case a reader ends without handing anything over.
     QTimer tick;
     tick.start(5);
-    while (pending()) {
-        if (FLink->SpinForRequest(HandOverSpin))
-            ProcessHandOvers();
-        else
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
+    while (pending())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void TStdIORedirect::Stop()
@@ -299,18 +253,22 @@ void TStdIORedirect::DeliverLines(TStdIOChannel& channel, TStdIOSide side)
     if (&channel != (output ? FOutput : FError).get()) {
         channel.Delivering.store(false);
         std::string().swap(channel.Stream);
-        channel.Pos = 0;
         return;
     }
     TLineList& lines = output ? FOutputLines : FErrorLines;
     const TOnText& handler = output ? OnOutputText : OnErrorText;
 
     // The reader waits while this runs, so the stream holds still.
-    CutLines(channel.Stream, channel.Pos, channel.Line, [&](const std::string& st) {
-        lines.Add(st);
+    std::size_t pos = 0;
+    CutLines(channel.Stream, pos, channel.Line, [&](const std::string& st) {
+        if (KeepLines)
+            lines.Add(st);
         if (handler)
             handler(this, st);
     });
+    // Every byte is cut now (what follows the last CR waits in the line buffer).
+    channel.Cut += channel.Stream.size();
+    channel.Stream.clear();
 }
 
 } // namespace console

@@ -46,6 +46,10 @@ public:
     // Called once after the child has ended and the run's process handle is closed.
     TNotifyEvent OnTerminate;
     int Tag = 0;
+    // Whether delivered lines are also kept in OutputLines() / ErrorLines() until the next
+    // run. An owner whose handler keeps every line anyway (the main window logs them) turns
+    // it off, so a long run's output is held once, not twice.
+    bool KeepLines = true;
 
     // Starts the command line and returns only after the child has ended and OnTerminate
     // has run, processing events meanwhile (also those that ask the application to quit,
@@ -62,7 +66,8 @@ public:
     // Exit code of the last child, fetched when it ended.
     platform::DWORD ExitCode() const { return FExitCode; }
     bool Running() const { return FRunning; }
-    // The lines delivered since the current (or last) run started. Each run cuts its own
+    // The lines delivered since the current (or last) run started (none unless KeepLines).
+    // Each run cuts its own
     // lines: text a run leaves unterminated never starts a later run's line, and what
     // processes of a finished run write once the next run has started is dropped, so it
     // never reaches a later run's lines or handlers.

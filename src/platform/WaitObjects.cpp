@@ -5,8 +5,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <linux/futex.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 namespace platform {
@@ -36,6 +39,31 @@ void TEvent::ResetEvent()
     std::uint64_t count;
     while (::read(FFd.Get(), &count, sizeof count) < 0 && errno == EINTR) {
     }
+}
+
+namespace {
+
+long Futex(std::atomic<std::uint32_t>& word, int op, std::uint32_t value)
+{
+    static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
+    return ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), op | FUTEX_PRIVATE_FLAG, value, nullptr, nullptr, 0);
+}
+
+} // namespace
+
+void TOneShotSignal::Set()
+{
+    FSet.store(1, std::memory_order_release);
+    // Only the address goes to the kernel: waking a waiter that has already gone is harmless.
+    Futex(FSet, FUTEX_WAKE, 1);
+}
+
+void TOneShotSignal::Wait()
+{
+    // The kernel sleeps only while the word is still 0, so a Set between the look and the
+    // sleep is not lost; a wake-up that finds it 0 (a stray one) sleeps again.
+    while (FSet.load(std::memory_order_acquire) == 0)
+        Futex(FSet, FUTEX_WAIT, 0);
 }
 
 DWORD WaitForMultipleObjects(std::span<const TWaitObject> objects, DWORD milliseconds)

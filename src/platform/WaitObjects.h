@@ -7,6 +7,8 @@
 #include "Errors.h"
 #include "UniqueFd.h"
 
+#include <atomic>
+#include <cstdint>
 #include <span>
 
 namespace platform {
@@ -39,6 +41,18 @@ public:
 
 private:
     UniqueFd FFd;
+};
+
+// One thread waits until another has set it, asleep in the kernel (a futex) rather than
+// spinning. Set touches the object's memory only to flip the flag, so the waiter may destroy
+// it as soon as Wait returns, even while Set is still in its system call.
+class TOneShotSignal {
+public:
+    void Set();
+    void Wait();
+
+private:
+    std::atomic<std::uint32_t> FSet{0};
 };
 
 } // namespace platform

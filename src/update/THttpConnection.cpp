@@ -3,6 +3,7 @@
 #include "HttpExceptions.h"
 #include "TAntiFreeze.h"
 
+#include "platform/Memory.h"
 #include "platform/Resolver.h"
 #include "platform/SocketError.h"
 
@@ -239,17 +240,18 @@ std::string THttpConnection::ReadLine(std::size_t maxLength, int timeoutMs)
 void THttpConnection::ReadBytes(std::string& target, std::size_t count, int timeoutMs)
 {
     // The room grows with the bytes that came, never with what the server only announced.
-    // They are appended block by block through a small buffer that stays in the cache.
+    // They are appended block by block through a buffer that stays in the cache.
     const std::size_t buffered = std::min(count, Buffered());
     target.append(FBuffer, FPos, buffered);
     FPos += buffered;
     count -= buffered;
+    char* const block = BodyBlock();
     while (count > 0) {
-        const std::size_t got = Receive(FBlock.data(), std::min(count, RecvBlockSize), timeoutMs);
+        const std::size_t got = Receive(block, std::min(count, BodyBlockSize), timeoutMs);
         if (got == 0)
             throw EConnClosedGracefully();
-        target.append(FBlock.data(), got);
         count -= got;
+        AppendBody(target, block, got, count);
     }
 }
 
@@ -261,10 +263,42 @@ void THttpConnection::ReadToClose(std::string& target, std::size_t limit, int ti
     target.append(FBuffer, FPos, std::string::npos);
     FBuffer.clear();
     FPos = 0;
-    while (const std::size_t got = Receive(FBlock.data(), RecvBlockSize, timeoutMs)) {
+    char* const block = BodyBlock();
+    while (const std::size_t got = Receive(block, BodyBlockSize, timeoutMs)) {
         if (got > limit - taken)
             throw EBodyTooLarge(limit);
         taken += got;
-        target.append(FBlock.data(), got);
+        AppendBody(target, block, got, std::string::npos);
     }
+}
+
+char* THttpConnection::BodyBlock()
+{
+    FBlock.resize(BodyBlockSize);
+    return FBlock.data();
+}
+
+void THttpConnection::AppendBody(std::string& target, const char* data, std::size_t size, std::size_t announced)
+{
+    // A large body's room grows into fresh memory asked for large pages first, so filling
+    // hundreds of megabytes takes a few hundred page faults, not one every 4 KiB. It grows
+    // fourfold with what has come (every growth copies what is there), but never past what
+    // the server still announces: the room is never more than four times the bytes that came.
+    constexpr std::size_t LargeRoom = std::size_t(4) << 20;
+    const std::size_t needed = target.size() + size;
+    if (size > target.capacity() - target.size() && needed >= LargeRoom) {
+        std::size_t room = std::max(target.capacity(), needed) * 4;
+        if (announced != std::string::npos)
+            room = std::min(room, needed + announced);
+        std::string grown;
+        try {
+            grown.reserve(std::max(room, needed));
+        } catch (const std::exception&) {
+            throw platform::Exception("Out of memory.");
+        }
+        platform::PrepareLargeFill(grown.data(), grown.capacity());
+        grown.append(target);
+        target.swap(grown);
+    }
+    target.append(data, size);
 }

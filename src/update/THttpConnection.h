@@ -16,8 +16,11 @@ class TAntiFreeze;
 
 class THttpConnection {
 public:
-    // Most bytes taken from the socket per read.
+    // Most bytes taken from the socket per read of lines.
     static constexpr std::size_t RecvBlockSize = 32768;
+    // Most bytes taken from the socket per read of a body: large enough that a fast server
+    // is drained in few calls, small enough to stay in the processor's cache.
+    static constexpr std::size_t BodyBlockSize = std::size_t(1) << 20;
     // A limit of 0 counts as this while the anti-freeze serves the window.
     static constexpr int AntiFreezeConnectLimit = 120000;
     // Step of the window thread while the helper thread connects.
@@ -89,5 +92,10 @@ private:
     TClock::time_point FNextServe;
     std::string FBuffer; // received, not yet consumed from FPos on
     std::size_t FPos = 0;
-    std::vector<char> FBlock = std::vector<char>(RecvBlockSize); // one receive of a body
+    // One receive of a body; taken when the first body is read, so an idle client holds none.
+    std::vector<char> FBlock;
+    char* BodyBlock();
+    // Appends body bytes to target, growing its room for a large body in large pages; the
+    // server announces `announced` more bytes after these (npos: it does not say).
+    static void AppendBody(std::string& target, const char* data, std::size_t size, std::size_t announced);
 };

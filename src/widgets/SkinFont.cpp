@@ -1,5 +1,7 @@
 #include "SkinFont.h"
 
+#include <QFontDatabase>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -20,7 +22,15 @@ QFont SkinFont(const QString& family, int pixelHeight)
     for (const QString& fallback : SkinFallbackFamilies())
         if (!families.contains(fallback))
             families << fallback;
-    font.setFamilies(families);
+    // Only the families installed here: a missing one is first sent through the system's
+    // substitution rules, which costs milliseconds at start-up for each font and ends with the
+    // next family on the list all the same.
+    // The installed families are read once; fonts come and go with the desktop session, not
+    // while the program runs.
+    static const QStringList Installed = QFontDatabase::families();
+    QStringList present = families;
+    present.removeIf([](const QString& name) { return !Installed.contains(name, Qt::CaseInsensitive); });
+    font.setFamilies(present.isEmpty() ? families : present);
     font.setPixelSize(std::max(1, std::abs(pixelHeight)));
     return font;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Fonts of the windows: the family asked for first, then the CJK families installed on
-// the machine, so Chinese text always has glyphs. The height is the character height in
+// Fonts of the windows: the family asked for first, then the CJK families, so Chinese text
+// always has glyphs; of these only the ones installed on the machine (all of them when none
+// is). The height is the character height in
 // pixels; a negative height (as window resources store it) means the same size.
 
 #include <QFont>

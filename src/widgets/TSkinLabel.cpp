@@ -23,6 +23,9 @@ TSkinLabel::TSkinLabel(const QString& caption, QWidget* parent)
 
 void TSkinLabel::SetCaption(const QString& caption)
 {
+    // The same text again changes nothing on screen: no size to take, nothing to paint.
+    if (caption == FCaption)
+        return;
     FCaption = caption;
     AdjustSize();
     update();

@@ -7,6 +7,7 @@
 #include "TImage.h"
 #include "hardening/TConfig.h"
 #include "layout/WindowLayout.h"
+#include "widgets/SkinFont.h"
 #include "widgets/TBmpButton.h"
 #include "widgets/TSkinButton.h"
 #include "widgets/TSkinLabel.h"
@@ -105,7 +106,8 @@ private slots:
         QVERIFY(label);
         QCOMPARE(label->pos(), pos);
         QCOMPARE(label->Caption(), caption);
-        QCOMPARE(label->font().families().value(0), family);
+        // The skin's font of that family (less the families this machine lacks).
+        QCOMPARE(label->font().families(), SkinFont(family, 12).families());
         QCOMPARE(label->font().pixelSize(), 12);
         QCOMPARE(label->FontColor(), color);
     }
@@ -147,6 +149,46 @@ private slots:
         QCOMPARE(form.ProgramDirectory(), dir.path().toStdString() + "/");
         QCOMPARE(form.UpdateBaseUrls(), std::vector<std::string>{"http://localhost/zelmoc_/zelmoc_safety_try/"});
         QVERIFY(boxes.Texts.isEmpty());
+    }
+
+    // The consoles and leftover runs are ended before anything else of start-up looks at the
+    // machine (whatever thread walks the process list), and what was ended is logged first.
+    void leftoversEndedFirstAndLogged_data()
+    {
+        QTest::addColumn<int>("cmdResult");
+        QTest::addColumn<int>("csscriptResult");
+        QTest::addColumn<QStringList>("log");
+        QTest::newRow("nothing left") << 0 << 0 << QStringList();
+        QTest::newRow("a console ended") << 1 << 0 << QStringList{"杀掉cmd进程成功"};
+        QTest::newRow("both ended") << 1 << 1 << QStringList{"杀掉cmd进程成功", "杀掉csscript进程成功"};
+        QTest::newRow("only the script host") << 0 << 1 << QStringList{"杀掉csscript进程成功"};
+    }
+
+    void leftoversEndedFirstAndLogged()
+    {
+        QFETCH(int, cmdResult);
+        QFETCH(int, csscriptResult);
+        QFETCH(QStringList, log);
+        QTemporaryDir dir;
+        std::vector<std::string> events; // written by one thread at a time: the walks are awaited
+        TMainEnvironment environment = Environment(dir, "/tmp/sys-for-test", {"127.0.0.9"});
+        const auto program = environment.ProgramDirectory;
+        const auto system = environment.SystemDirectory;
+        const auto addresses = environment.LocalAddresses;
+        environment.ProgramDirectory = [&] { events.push_back("program"); return program(); };
+        environment.SystemDirectory = [&] { events.push_back("system"); return system(); };
+        environment.LocalAddresses = [&] { events.push_back("addresses"); return addresses(); };
+        environment.KillProcessByName = [&](const std::string& name) {
+            events.push_back(name);
+            return name == "cmd.exe" ? cmdResult : csscriptResult;
+        };
+        environment.EndLeftoverRuns = [&] { events.push_back("leftover runs"); };
+        TFrmMain form(environment);
+        QCOMPARE(events, (std::vector<std::string>{"cmd.exe", "csscript.exe", "leftover runs", "program", "system", "addresses"}));
+        QStringList logged;
+        for (std::size_t i = 0; i < form.MmoLog->LineCount(); ++i)
+            logged << QString::fromStdString(form.MmoLog->Line(i));
+        QCOMPARE(logged, log);
     }
 
     // Without a system directory or an address start-up still sizes the window and builds

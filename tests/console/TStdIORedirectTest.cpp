@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <sys/syscall.h>
@@ -76,6 +77,8 @@ private slots:
     void lateOutputOfAFinishedRunStaysOut();
     void destroyWhileReaderActive();
     void floodedStandardError();
+    void largeOutputInOrderBeforeTheEnd_data();
+    void largeOutputInOrderBeforeTheEnd();
     void raisingHandlerEndsDeliveryButDrains();
     void eventsProcessedDuringRun();
     void quitDuringRunWaitsForChild();
@@ -413,6 +416,45 @@ void TStdIORedirectTest::floodedStandardError()
     QTRY_COMPARE(rec.Err.size(), std::size_t(count));
     QCOMPARE(rec.Err.front(), std::string("line 0000000000 abcdefghijklmnopqrstuv"));
     QCOMPARE(rec.Err.back(), std::string("line 0000049999 abcdefghijklmnopqrstuv"));
+}
+
+void TStdIORedirectTest::largeOutputInOrderBeforeTheEnd_data()
+{
+    QTest::addColumn<bool>("keepLines");
+    QTest::newRow("lines kept") << true;
+    QTest::newRow("lines only handed to the handler") << false;
+}
+
+// Megabytes written as fast as the pipe takes them come in large reads: every line still
+// arrives whole, once, in order, and all of them before the end is announced.
+void TStdIORedirectTest::largeOutputInOrderBeforeTheEnd()
+{
+    QFETCH(bool, keepLines);
+    constexpr long count = 200000;
+    TStdIORedirect redirect;
+    redirect.KeepLines = keepLines;
+    long next = 0;
+    std::string wrong;
+    int terminates = 0;
+    long linesAtTerminate = -1;
+    redirect.OnOutputText = [&](QObject*, const std::string& st) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "line %010ld abcdefghijklmnopqrstuv", next);
+        if (wrong.empty() && st != expected)
+            wrong = "line " + std::to_string(next) + ": " + st;
+        ++next;
+    };
+    redirect.OnTerminate = [&](QObject*) {
+        ++terminates;
+        linesAtTerminate = next;
+    };
+    redirect.Run("", Child + " lines " + std::to_string(count), "");
+    QCOMPARE(terminates, 1);
+    QCOMPARE(wrong, std::string());
+    QCOMPARE(linesAtTerminate, count);
+    QCOMPARE(redirect.OutputLines().Count(), keepLines ? std::size_t(count) : std::size_t(0));
+    if (keepLines)
+        QCOMPARE(redirect.OutputLines()[count - 1], std::string_view("line 0000199999 abcdefghijklmnopqrstuv"));
 }
 
 void TStdIORedirectTest::raisingHandlerEndsDeliveryButDrains()

@@ -494,6 +494,40 @@ TEST(HttpBody, RoomGrowsWithTheBytesThatCame)
     }
 }
 
+// A large body's room runs ahead of what came, but at most fourfold, and not past what the
+// server announces.
+TEST(HttpBody, LargeRoomStaysNearTheBytesThatCame)
+{
+    const std::string sent(6u << 20, 'x');
+    struct Row {
+        const char* Name;
+        std::size_t Announced;
+        bool Whole;
+    } rows[] = {
+        {"announces far more", 200000000, false},
+        {"announces what it sends", sent.size(), true},
+    };
+    for (const Row& row : rows) {
+        TScriptedServer server({S::Accept(), S::Read(),
+                                S::Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(row.Announced) + "\r\n\r\n" + sent),
+                                S::Close()});
+        THttpClient client;
+        client.ReadTimeout = 2000;
+        std::string target;
+        try {
+            client.Get(server.Url("/"), target);
+            EXPECT_TRUE(row.Whole) << row.Name << ": a cut body was taken as whole";
+        } catch (const EConnClosedGracefully&) {
+            EXPECT_FALSE(row.Whole) << row.Name;
+        }
+        EXPECT_TRUE(target == sent) << row.Name << ": " << target.size() << " bytes";
+        EXPECT_LE(target.capacity(), 4 * sent.size()) << row.Name;
+        if (row.Whole) {
+            EXPECT_LE(target.capacity(), sent.size() + (1u << 20)) << row.Name;
+        }
+    }
+}
+
 // A body without a length, or in chunks, is counted as it comes.
 TEST(HttpBody, BodiesStopAtTheCap)
 {

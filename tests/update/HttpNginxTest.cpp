@@ -41,7 +41,8 @@ protected:
             GTEST_SKIP() << "nginx is not installed (./scripts/deps installs it)";
         FNginx = std::make_unique<TNginxServer>("    location = /old { return 301 " + kBase + "Version.inf; }\n");
         FNginx->WriteFile(kBase + "Version.inf", "[Config]\r\nClientVersion=1.1\r\nSteps=1,2,3,4,5,6\r\n");
-        FSystem = RandomBytes(3 * 1024 * 1024 + 17, 1);
+        // Past the size from which a body's room is prepared for large pages, over several reads.
+        FSystem = RandomBytes(5 * 1024 * 1024 + 17, 1);
         FNginx->WriteFile(kBase + "System.dll", FSystem);
         FNginx->WriteFile(kBase + "OutPut.dll", RandomBytes(4096, 2));
         FClient.ConnectTimeout = 10000;

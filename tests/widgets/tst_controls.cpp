@@ -8,6 +8,7 @@
 #include "widgets/TSkinLabel.h"
 #include "widgets/TSkinMemo.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -164,18 +165,26 @@ void TestControls::SkinButtonClicksFromCodeWhileHidden()
 
 void TestControls::FontFallsBackToInstalledCjk()
 {
+    // The families asked for, in order, less those this machine lacks.
+    const QStringList wanted{QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei"),
+                             QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Droid Sans Fallback")};
+    QStringList installed = wanted;
+    installed.removeIf([](const QString& name) { return !QFontDatabase::hasFamily(name); });
+    QVERIFY2(!installed.isEmpty(), "no CJK font installed (./scripts/deps installs them)");
     for (int height : {-12, 12}) {
         const QFont font = SkinFont(QStringLiteral("宋体"), height);
         QCOMPARE(font.pixelSize(), 12);
-        QCOMPARE(font.families(), QStringList({QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"),
-                                               QStringLiteral("WenQuanYi Micro Hei"),
-                                               QStringLiteral("Noto Sans CJK SC"),
-                                               QStringLiteral("Droid Sans Fallback")}));
+        QCOMPARE(font.families(), installed);
     }
+    // A Latin face that is missing stands in as DejaVu Sans, ahead of the Chinese faces.
+    if (!QFontDatabase::hasFamily(QStringLiteral("Tahoma")) && QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")))
+        QCOMPARE(SkinFont(QStringLiteral("Tahoma"), 12).families().front(), QStringLiteral("DejaVu Sans"));
     // Where 宋体 is missing the font resolves to an installed CJK family.
     const QString resolved = QFontInfo(SkinFont(QStringLiteral("宋体"), -12)).family();
     QVERIFY2(resolved == QStringLiteral("宋体") || SkinFallbackFamilies().contains(resolved), qPrintable(resolved));
-    QCOMPARE(SkinFont(QStringLiteral("Tahoma"), -12).families().front(), QStringLiteral("Tahoma"));
+    // A family that is installed comes first.
+    for (const QString& family : QFontDatabase::families().mid(0, 3))
+        QCOMPARE(SkinFont(family, -12).families().front(), family);
 }
 
 QTEST_MAIN(TestControls)

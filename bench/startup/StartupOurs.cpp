@@ -1,0 +1,70 @@
+// Our start-up as main() makes it, up to the first frame: the main window with its
+// process-list walks, address lookup, configuration and script unpacking, and the about box.
+// The program directory and the system directory are given (bench_startup makes them: the
+// sample publication's packed scripts and configuration, and an empty folder in place of
+// the system directory, which is never touched); the walks of the process list are made as
+// at start-up, but end nothing (other people's processes are not ours to end).
+//
+//   bench_startup_ours PROGRAM-DIR SYSTEM-DIR
+
+#include "FirstFrame.h"
+
+#include "TFrmAbout.h"
+#include "TFrmMain.h"
+#include "console/OwnerMark.h"
+#include "hardening/LeftoverCleanup.h"
+#include "platform/ProcessHandle.h"
+#include "platform/LocalAddresses.h"
+
+#include <QApplication>
+
+namespace {
+
+// No image has this name, so the walk ends nothing.
+const std::string NoSuchImage = "xh-bench: no process has this name";
+
+// The walks of EndLeftoverRuns (two when nothing is left), each reading every process's
+// owner mark, without ending anything.
+void WalkForLeftovers()
+{
+    using namespace platform::kernel32;
+    TToolHelpBinding& binding = TToolHelpBinding::Default();
+    for (int walk = 0; walk < 2; ++walk) {
+        TUniqueHandle snapshot(binding.CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+        PROCESSENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        for (bool more = binding.Process32First(snapshot.get(), &entry); more; more = binding.Process32Next(snapshot.get(), &entry)) {
+            TUniqueHandle process(OpenProcess(PROCESS_TERMINATE, false, entry.th32ProcessID));
+            if (const auto mark = process ? console::ProcessOwnerMark(static_cast<pid_t>(entry.th32ProcessID)) : std::nullopt)
+                (void)console::OwnerRunning(*mark);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const long long mainNs = startupbench::MonotonicNs();
+    if (argc < 3)
+        return 2; // the program directory and the system directory, made by bench_startup
+
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    TMainEnvironment environment = TMainEnvironment::Fixed(std::string(argv[1]) + "/", argv[2]);
+    environment.LocalAddresses = [] { return platform::LocalAddressList(); };
+    environment.KillProcessByName = [](const std::string&) { return ::KillProcessByName(NoSuchImage); };
+    environment.EndLeftoverRuns = WalkForLeftovers;
+
+    auto* FrmMain = new TFrmMain(environment);
+    auto* FrmAbout = new TFrmAbout(FrmMain);
+    FrmMain->SetAboutBox(FrmAbout);
+    FrmMain->LoadConfig();
+    startupbench::TFirstFrame frame(FrmMain, mainNs);
+    FrmMain->ShowCentred();
+    const int result = QApplication::exec();
+    FrmMain->SetAboutBox(nullptr);
+    delete FrmAbout;
+    delete FrmMain;
+    return result;
+}
