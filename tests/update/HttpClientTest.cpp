@@ -707,8 +707,11 @@ TEST(HttpWindow, ConnectServesTheWindowAtLeastOnce)
 TEST(HttpWindow, ReadWaitsServeTheWindowOnlyAfterSilence)
 {
     TAntiFreeze antiFreeze;
+    // Waits of a second, so that a busy machine's scheduling cannot move an answer from one
+    // wait into the next.
+    antiFreeze.IdleTimeOut = 1000;
     THttpClient client(&antiFreeze);
-    client.ReadTimeout = 500; // waits of 250 ms, then 250 ms
+    client.ReadTimeout = 2000; // waits of 1000 ms, then 1000 ms
     {
         // The answer comes within the first wait: the window is not served by the read.
         TScriptedServer server({S::Accept(), S::Read(), S::Pause(100), S::Send(Ok("quick"))});
@@ -717,7 +720,7 @@ TEST(HttpWindow, ReadWaitsServeTheWindowOnlyAfterSilence)
     }
     {
         // The answer comes during the last wait: served once, after the first.
-        TScriptedServer server({S::Accept(), S::Read(), S::Pause(380), S::Send(Ok("late"))});
+        TScriptedServer server({S::Accept(), S::Read(), S::Pause(1500), S::Send(Ok("late"))});
         const int before = antiFreeze.ProcessCount();
         EXPECT_EQ(Fetch(client, server.Url("/")).Body, "late");
         EXPECT_EQ(antiFreeze.ProcessCount() - before, 2); // connect step + first silent wait
