@@ -1,6 +1,6 @@
 #include "TItemRunner.h"
 
-#include "ScriptDeployment.h"
+#include "config/ScriptDeployment.h"
 #include "console/TStdIORedirect.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"

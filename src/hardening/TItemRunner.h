@@ -3,8 +3,8 @@
 // every output line logged and counted as one progress step on the status line and the
 // strip, "执行完成！" when the batch has ended, and the finished look after an item's first run.
 
-#include "Face.h"
-#include "TConfig.h"
+#include "config/Face.h"
+#include "config/TConfig.h"
 #include "layout/WindowLayout.h"
 
 #include <functional>
