@@ -20,18 +20,6 @@ TProgressFigures ProgressFigures(std::int32_t count, std::int32_t total)
     return {static_cast<int>(quotient * 100.0L), static_cast<int>(quotient * static_cast<long double>(Layout::ProgressStripWidth))};
 }
 
-bool DeployIfMissing(TFace& face, const std::string& programDir, const std::string& scriptDir)
-{
-    if (platform::FileExists(scriptDir + ScriptFiles::Batch))
-        return true;
-    if (!platform::FileExists(programDir + ScriptFiles::PackedCompanion)) {
-        face.SetStatusText(QStringLiteral("请先检测更新，再执行指令！"));
-        return false;
-    }
-    DeployScripts(programDir, scriptDir);
-    return true;
-}
-
 TItemRunner::TItemRunner(TFace& face, TConfig& config, console::TStdIORedirect& dosCom, std::string programDir,
                          std::string scriptDir, std::function<bool()> otherTaskBusy)
     : FFace(face), FConfig(config), FDosCom(dosCom), FProgramDir(std::move(programDir)),

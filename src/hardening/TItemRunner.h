@@ -24,10 +24,6 @@ struct TProgressFigures {
 // shows the whole: 100 % and the full strip.
 TProgressFigures ProgressFigures(std::int32_t count, std::int32_t total);
 
-// When Main.bat is missing from the script directory, unpacks the scripts if the packed
-// files are there; otherwise tells the operator to fetch them first and returns false.
-bool DeployIfMissing(TFace& face, const std::string& programDir, const std::string& scriptDir);
-
 class TItemRunner {
 public:
     // Directories end in '/'. `otherTaskBusy` tells whether something else that must not run
