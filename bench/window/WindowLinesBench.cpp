@@ -7,7 +7,7 @@
 #include "BenchSupport.h"
 #include "TFrmMain.h"
 #include "console/TStdIORedirect.h"
-#include "hardening/TConfig.h"
+#include "config/TConfig.h"
 #include "widgets/TBmpButton.h"
 #include "widgets/TSkinMemo.h"
 

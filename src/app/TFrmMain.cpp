@@ -6,11 +6,10 @@
 #include "TFrmAbout.h"
 #include "TImage.h"
 #include "console/TStdIORedirect.h"
-#include "hardening/ScriptDeployment.h"
-#include "hardening/TConfig.h"
+#include "config/ScriptDeployment.h"
+#include "config/TConfig.h"
 #include "hardening/TItemRunner.h"
 #include "layout/WindowLayout.h"
-#include "platform/Files.h"
 #include "update/TAntiFreeze.h"
 #include "update/THttpClient.h"
 #include "update/TUpdateCheck.h"
@@ -307,13 +306,7 @@ void TFrmMain::FormCreate()
     FUpdate = std::make_unique<TUpdateCheck>(*this, *FConfig, *Http1, FUpdateBaseUrls, FProgramDirectory,
                                              FScriptDirectory, XH_UPDATE_PUBKEY);
 
-    // Unpack the scripts afresh when the packed files are here, or at least when none are
-    // deployed. Without a known system directory there is nowhere to put them.
-    if (FScriptDirectory.empty())
-        return;
-    if (platform::FileExists(FProgramDirectory + ScriptFiles::PackedCompanion))
-        DeployScripts(FProgramDirectory, FScriptDirectory);
-    DeployIfMissing(*this, FProgramDirectory, FScriptDirectory);
+    DeployAtStartUp(*this, FProgramDirectory, FScriptDirectory);
 }
 
 TFrmMain::TLeftoverReport TFrmMain::EndLeftovers()

@@ -4,7 +4,7 @@
 
 #include "ArtImage.h"
 #include "TMainEnvironment.h"
-#include "hardening/Face.h"
+#include "config/Face.h"
 
 #include <QPoint>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "TItemRunner.h"
 
-#include "ScriptDeployment.h"
+#include "config/ScriptDeployment.h"
 #include "console/TStdIORedirect.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
@@ -18,18 +18,6 @@ TProgressFigures ProgressFigures(std::int32_t count, std::int32_t total)
     static_assert(sizeof(long double) >= 10, "extended precision needed");
     const long double quotient = total > 0 ? static_cast<long double>(count) / static_cast<long double>(total) : 1.0L;
     return {static_cast<int>(quotient * 100.0L), static_cast<int>(quotient * static_cast<long double>(Layout::ProgressStripWidth))};
-}
-
-bool DeployIfMissing(TFace& face, const std::string& programDir, const std::string& scriptDir)
-{
-    if (platform::FileExists(scriptDir + ScriptFiles::Batch))
-        return true;
-    if (!platform::FileExists(programDir + ScriptFiles::PackedCompanion)) {
-        face.SetStatusText(QStringLiteral("请先检测更新，再执行指令！"));
-        return false;
-    }
-    DeployScripts(programDir, scriptDir);
-    return true;
 }
 
 TItemRunner::TItemRunner(TFace& face, TConfig& config, console::TStdIORedirect& dosCom, std::string programDir,

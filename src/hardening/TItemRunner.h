@@ -3,8 +3,8 @@
 // every output line logged and counted as one progress step on the status line and the
 // strip, "执行完成！" when the batch has ended, and the finished look after an item's first run.
 
-#include "Face.h"
-#include "TConfig.h"
+#include "config/Face.h"
+#include "config/TConfig.h"
 #include "layout/WindowLayout.h"
 
 #include <functional>
@@ -23,10 +23,6 @@ struct TProgressFigures {
 // extended precision and then truncated (so 53 of 100 shows 52 %). A total of 0 or below
 // shows the whole: 100 % and the full strip.
 TProgressFigures ProgressFigures(std::int32_t count, std::int32_t total);
-
-// When Main.bat is missing from the script directory, unpacks the scripts if the packed
-// files are there; otherwise tells the operator to fetch them first and returns false.
-bool DeployIfMissing(TFace& face, const std::string& programDir, const std::string& scriptDir);
 
 class TItemRunner {
 public:

@@ -13,8 +13,8 @@
 // beside the old ones and replace them (by rename) only when both arrived whole, matched
 // their published digests and system.ini has been written.
 
-#include "hardening/Face.h"
-#include "hardening/TConfig.h"
+#include "config/Face.h"
+#include "config/TConfig.h"
 
 #include <functional>
 #include <initializer_list>

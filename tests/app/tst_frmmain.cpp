@@ -5,7 +5,7 @@
 #include "TFrmAbout.h"
 #include "TFrmMain.h"
 #include "TImage.h"
-#include "hardening/TConfig.h"
+#include "config/TConfig.h"
 #include "layout/WindowLayout.h"
 #include "widgets/SkinFont.h"
 #include "widgets/TBmpButton.h"

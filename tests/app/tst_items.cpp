@@ -6,7 +6,7 @@
 #include "TFrmMain.h"
 #include "TImage.h"
 #include "common/Packed.h"
-#include "hardening/TConfig.h"
+#include "config/TConfig.h"
 #include "hardening/TItemRunner.h"
 #include "layout/WindowLayout.h"
 #include "widgets/TBmpButton.h"

@@ -2,7 +2,7 @@
 // A main window face that records what the logic shows on it: every status text, every log
 // line and the about box's version text with the number of times it was set.
 
-#include "hardening/Face.h"
+#include "config/Face.h"
 
 #include <string>
 #include <vector>

@@ -6,8 +6,8 @@
 #include "FuzzSupport.h"
 
 #include "common/TempDir.h"
-#include "hardening/ParseCountList.h"
-#include "hardening/TConfig.h"
+#include "config/ParseCountList.h"
+#include "config/TConfig.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "common/TempDir.h"
-#include "hardening/TConfig.h"
+#include "config/TConfig.h"
 #include "update/UpdateDescriptor.h"
 
 #include <cstddef>

@@ -10,7 +10,7 @@
 #include "common/RowName.h"
 #include "common/TempDir.h"
 
-#include "hardening/TConfig.h"
+#include "config/TConfig.h"
 #include "hardening/TItemRunner.h"
 #include "console/TStdIORedirect.h"
 #include "update/TAntiFreeze.h"

@@ -1,7 +1,7 @@
 // The comma list of six integers: splitting, conversion, and what a failure leaves behind.
 
 #include "common/RowName.h"
-#include "hardening/ParseCountList.h"
+#include "config/ParseCountList.h"
 
 #include "platform/Exceptions.h"
 

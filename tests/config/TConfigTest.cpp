@@ -5,7 +5,7 @@
 #include "common/RowName.h"
 #include "common/TempDir.h"
 
-#include "hardening/TConfig.h"
+#include "config/TConfig.h"
 
 #include "platform/Profile.h"
 

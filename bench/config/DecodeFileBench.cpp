@@ -2,7 +2,7 @@
 // Both read the packed file from the page cache and write a new file; neither syncs.
 
 #include "BenchSupport.h"
-#include "hardening/ScriptDeployment.h"
+#include "config/ScriptDeployment.h"
 
 #include <algorithm>
 #include <chrono>

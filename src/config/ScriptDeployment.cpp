@@ -1,5 +1,6 @@
 #include "ScriptDeployment.h"
 
+#include "Face.h"
 #include "platform/Exceptions.h"
 #include "platform/FileOps.h"
 #include "platform/Files.h"
@@ -69,6 +70,27 @@ void DeployScripts(const std::string& programDir, const std::string& scriptDir)
 {
     DecodeFile(programDir + ScriptFiles::PackedCompanion, scriptDir + ScriptFiles::Companion);
     DecodeFile(programDir + ScriptFiles::PackedBatch, scriptDir + ScriptFiles::Batch);
+}
+
+bool DeployIfMissing(TFace& face, const std::string& programDir, const std::string& scriptDir)
+{
+    if (platform::FileExists(scriptDir + ScriptFiles::Batch))
+        return true;
+    if (!platform::FileExists(programDir + ScriptFiles::PackedCompanion)) {
+        face.SetStatusText(QStringLiteral("请先检测更新，再执行指令！"));
+        return false;
+    }
+    DeployScripts(programDir, scriptDir);
+    return true;
+}
+
+void DeployAtStartUp(TFace& face, const std::string& programDir, const std::string& scriptDir)
+{
+    if (scriptDir.empty())
+        return;
+    if (platform::FileExists(programDir + ScriptFiles::PackedCompanion))
+        DeployScripts(programDir, scriptDir);
+    DeployIfMissing(face, programDir, scriptDir);
 }
 
 void RemoveScripts(const std::string& scriptDir)

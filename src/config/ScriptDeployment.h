@@ -5,6 +5,8 @@
 
 #include <string>
 
+class TFace;
+
 namespace ScriptFiles {
 inline constexpr const char* PackedCompanion = "OutPut.dll"; // holds XCACLS.vbs
 inline constexpr const char* PackedBatch = "System.dll";     // holds Main.bat
@@ -22,6 +24,17 @@ void DecodeFile(const std::string& source, const std::string& destination);
 // OutPut.dll -> XCACLS.vbs, then System.dll -> Main.bat. The first failure ends it, so a
 // missing System.dll leaves a fresh XCACLS.vbs and no Main.bat.
 void DeployScripts(const std::string& programDir, const std::string& scriptDir);
+
+// Before an item runs: when Main.bat is missing from the script directory, unpacks the
+// scripts if the packed files are there; otherwise tells the operator to fetch them first
+// and returns false.
+bool DeployIfMissing(TFace& face, const std::string& programDir, const std::string& scriptDir);
+
+// At start-up: unpacks the scripts afresh when the packed files are in the program directory,
+// and otherwise as DeployIfMissing does, so that the operator is told at once when there is
+// nothing to deploy. Without a known script directory (empty) there is nowhere to put them and
+// nothing happens. A failed unpacking raises as DeployScripts does.
+void DeployAtStartUp(TFace& face, const std::string& programDir, const std::string& scriptDir);
 
 // At shut-down: only when Main.bat is there, delete XCACLS.vbs and then Main.bat; outcomes
 // are ignored. An XCACLS.vbs without a Main.bat stays.
