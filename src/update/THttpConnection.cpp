@@ -140,7 +140,13 @@ void THttpConnection::Keep(bool serveWindow)
 {
     if (serveWindow && TClock::now() >= FNextServe) {
         FAntiFreeze->Process();
-        FNextServe = TClock::now() + std::chrono::milliseconds(std::max(FAntiFreeze->IdleTimeOut, 1));
+        // The beat keeps to the times it set out from, so that a late serve on a busy
+        // machine does not push every later one back past the end of a wait; a beat missed
+        // altogether is not made up in a burst.
+        const std::chrono::milliseconds beat(std::max(FAntiFreeze->IdleTimeOut, 1));
+        FNextServe += beat;
+        if (const TClock::time_point now = TClock::now(); FNextServe <= now)
+            FNextServe = now + beat;
     }
     if (FDeadline && TClock::now() >= *FDeadline)
         throw ETotalTimeout(FDeadlineMs);
