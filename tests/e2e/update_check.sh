@@ -6,6 +6,7 @@
 # after the program has closed. What the window shows of it (the about box's version) is
 # checked by the update check's own tests, which see what the window is told.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../common/nginx.sh"
 
 # The build's sample key signs; a build with a publisher's key has no secret key to sign with.
 if [ -z "${XH_UPDATE_SECKEY:-}" ]; then
@@ -14,7 +15,7 @@ if [ -z "${XH_UPDATE_SECKEY:-}" ]; then
 fi
 
 www=$E2E_TMP/www/zelmoc_/zelmoc_safety_try
-mkdir -p "$www" "$E2E_TMP/nginx/logs"
+mkdir -p "$www"
 printf 'printf "new\\r\\n"\n' >"$E2E_TMP/Main.bat"
 printf 'true\n' >"$E2E_TMP/XCACLS.vbs"
 "$PACKER" "$E2E_TMP/Main.bat" "$www/System.dll"
@@ -23,17 +24,7 @@ printf 'ClientVersion=2030.01.01\r\nSteps=2,2,2,2,2,2\r\nSystemSha256=%s\r\nOutP
   "$(sha256sum <"$www/System.dll" | cut -d' ' -f1)" "$(sha256sum <"$www/OutPut.dll" | cut -d' ' -f1)" \
   >"$E2E_TMP/Version.inf"
 minisign -S -q -s "$XH_UPDATE_SECKEY" -m "$E2E_TMP/Version.inf" -x "$E2E_TMP/Version.inf.minisig"
-cat >"$E2E_TMP/nginx/nginx.conf" <<CONF
-worker_processes 1;
-pid $E2E_TMP/nginx/nginx.pid;
-error_log $E2E_TMP/nginx/logs/error.log;
-user root;
-events { worker_connections 16; }
-http {
-  access_log $E2E_TMP/nginx/logs/access.log;
-  server { listen 127.0.0.1:80; root $E2E_TMP/www; }
-}
-CONF
+write_nginx_conf "$E2E_TMP/nginx" "127.0.0.1:80=$E2E_TMP/www"
 access_log=$E2E_TMP/nginx/logs/access.log
 printf '[Config]\r\nClientVersion=2026.01.01\r\nSteps=1,1,1,1,1,1\r\nCommandDone=0,0,0,0,0,0\r\n' >"$PROG_DIR/system.ini"
 echo "old" >"$PROG_DIR/System.dll"

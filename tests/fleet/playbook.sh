@@ -17,6 +17,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 pass() { echo "ok: $*"; }
 
 src=$(cd "$(dirname "$0")/../.." && pwd)
+source "$src/tests/common/nginx.sh"
 
 if [ "${1-}" != inside ]; then
   if [ "$(id -u)" -ne 0 ]; then
@@ -60,22 +61,7 @@ rm "$tmp/unsigned/$pub/Version.inf.minisig"
 # Another publisher's key.
 minisign -G -f -W -p "$tmp/other.pub" -s "$tmp/other.key" </dev/null >/dev/null
 other_key=$(sed -n 2p "$tmp/other.pub")
-mkdir -p "$tmp/nginx/logs"
-cat >"$tmp/nginx/nginx.conf" <<CONF
-worker_processes 1;
-pid $tmp/nginx/nginx.pid;
-error_log $tmp/nginx/logs/error.log;
-user root;
-events { worker_connections 32; }
-http {
-  access_log $tmp/nginx/logs/access.log;
-  types { text/plain inf; }
-  default_type application/octet-stream;
-  server { listen 127.0.0.1:80; root $tmp/good; }
-  server { listen 127.0.0.1:8081; root $tmp/bad; }
-  server { listen 127.0.0.1:8082; root $tmp/unsigned; }
-}
-CONF
+write_nginx_conf "$tmp/nginx" "127.0.0.1:80=$tmp/good" "127.0.0.1:8081=$tmp/bad" "127.0.0.1:8082=$tmp/unsigned"
 /usr/sbin/nginx -p "$tmp/nginx" -c "$tmp/nginx/nginx.conf" # ends with the PID namespace
 
 inventory=$tmp/inventory

@@ -23,6 +23,7 @@ set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/../.." && pwd)
+source "$src/tests/common/nginx.sh"
 tr_root=$src/scripts/throwaway-root
 
 failures=0
@@ -219,18 +220,7 @@ run_installed() { # ROOT
     local pub=$r$samples/www zelmoc=zelmoc_/zelmoc_safety_try signed=0
     [ -e "$pub/$zelmoc/Version.inf.minisig" ] && signed=1
     if [ "$signed" = 1 ]; then
-        mkdir -p "$work/nginx/logs"
-        cat >"$work/nginx/nginx.conf" <<CONF
-worker_processes 1;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/logs/error.log;
-user root;
-events { worker_connections 16; }
-http {
-  access_log $work/nginx/logs/access.log;
-  server { listen 127.0.0.1:80; root $pub; }
-}
-CONF
+        write_nginx_conf "$work/nginx" "127.0.0.1:80=$pub"
         /usr/sbin/nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" || fail "nginx did not start"
         sed -i 's/^ClientVersion=.*/ClientVersion=2000.01.01/' "$r$home/system.ini"
     else
