@@ -126,9 +126,11 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, cons
         return Fail(err);
     };
     if (like) {
-        // The owner first: changing it clears set-id bits that the mode then restores. Only
-        // root may give a file away; anyone else keeps the old mode bits at least.
+        // The owner first: changing it clears set-id bits that the mode then restores.
         if (::fchown(fd.Get(), like->st_uid, like->st_gid) != 0) {
+            // Only root may give a file away; anyone else keeps the old mode bits at least,
+            // so a refused change of owner is not a failed write. (A cast to void would not
+            // quiet the unused-result warning of a fortified build.)
         }
         if (::fchmod(fd.Get(), like->st_mode & 07777) != 0)
             return abandon(errno);

@@ -14,9 +14,9 @@ ROLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fle
 
 
 def load(name, relative):
-    spec = importlib.util.spec_from_file_location(name, os.path.join(ROLE, relative))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location(name, os.path.join(ROLE, relative))
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
