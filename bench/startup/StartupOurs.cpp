@@ -1,5 +1,6 @@
 // Our start-up as main() makes it, up to the first frame: the main window with its
-// process-list walks, address lookup, configuration and script unpacking, and the about box.
+// process-list walks, address lookup, configuration and script unpacking (the about box is
+// made when first shown).
 // The program directory and the system directory are given (bench_startup makes them: the
 // sample publication's packed scripts and configuration, and an empty folder in place of
 // the system directory, which is never touched); the walks of the process list are made as
@@ -9,12 +10,12 @@
 
 #include "FirstFrame.h"
 
-#include "TFrmAbout.h"
 #include "TFrmMain.h"
 #include "console/OwnerMark.h"
 #include "hardening/LeftoverCleanup.h"
 #include "platform/ProcessHandle.h"
 #include "platform/LocalAddresses.h"
+#include "widgets/SkinFont.h"
 
 #include <QApplication>
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
     if (argc < 3)
         return 2; // the program directory and the system directory, made by bench_startup
 
+    StartFontSetUp();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     TMainEnvironment environment = TMainEnvironment::Fixed(std::string(argv[1]) + "/", argv[2]);
@@ -57,14 +59,10 @@ int main(int argc, char** argv)
     environment.EndLeftoverRuns = WalkForLeftovers;
 
     auto* FrmMain = new TFrmMain(environment);
-    auto* FrmAbout = new TFrmAbout(FrmMain);
-    FrmMain->SetAboutBox(FrmAbout);
     FrmMain->LoadConfig();
     startupbench::TFirstFrame frame(FrmMain, mainNs);
     FrmMain->ShowCentred();
     const int result = QApplication::exec();
-    FrmMain->SetAboutBox(nullptr);
-    delete FrmAbout;
     delete FrmMain;
     return result;
 }

@@ -391,8 +391,21 @@ void TFrmMain::SwapItemBitmaps(int index)
 
 void TFrmMain::SetVersionText(const std::string& version)
 {
+    FVersionText = version;
     if (FFrmAbout)
         FFrmAbout->lblVer->SetCaption(widgets::FromCodePage(version));
+}
+
+TFrmAbout* TFrmMain::AboutBox()
+{
+    // Most runs never open the box: its picture and label are made when it is first shown.
+    if (!FFrmAbout) {
+        FOwnAbout = std::make_unique<TFrmAbout>(this);
+        FFrmAbout = FOwnAbout.get();
+        if (FVersionText)
+            FFrmAbout->lblVer->SetCaption(widgets::FromCodePage(*FVersionText));
+    }
+    return FFrmAbout;
 }
 
 void TFrmMain::ClickCheckUpdate() { BtnChkUpdate->click(); }
@@ -456,13 +469,12 @@ void TFrmMain::N2Click() { QDesktopServices::openUrl(QUrl(QStringLiteral("http:/
 void TFrmMain::N3Click()
 {
     // Beside the main window, touching its right edge; recomputed each time so it follows a move.
-    if (!FFrmAbout)
-        return;
+    TFrmAbout* about = AboutBox();
     const QPoint origin = frameGeometry().topLeft();
-    FFrmAbout->move(origin.x() + width(), origin.y());
-    FFrmAbout->show();
-    FFrmAbout->raise();
-    FFrmAbout->activateWindow();
+    about->move(origin.x() + width(), origin.y());
+    about->show();
+    about->raise();
+    about->activateWindow();
 }
 
 void TFrmMain::N4Click() { ClickCheckUpdate(); }

@@ -11,6 +11,7 @@
 #include <array>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ public:
 
     // Places the window centred on the desktop and shows it.
     void ShowCentred();
+    // The about box is made the first time it is shown, not at start-up; one given here is
+    // used instead of one of our own.
     void SetAboutBox(TFrmAbout* about) { FFrmAbout = about; }
 
     const std::string& ProgramDirectory() const { return FProgramDirectory; }
@@ -140,6 +143,9 @@ private:
     TArtSet FPictures;
     QImage Picture(const QString& name);
     TFrmAbout* FFrmAbout = nullptr;
+    std::unique_ptr<TFrmAbout> FOwnAbout; // made by AboutBox() when none was given
+    std::optional<std::string> FVersionText; // for a box made after the version was set
+    TFrmAbout* AboutBox();
     std::string FProgramDirectory;
     std::string FScriptDirectory;
     std::vector<std::string> FUpdateBaseUrls;

@@ -1,9 +1,10 @@
-// The program: builds its two windows, loads the configuration, runs the message loop,
-// then saves the configuration and takes the windows down in reverse order.
+// The program: builds the main window (the about box is made when it is first shown), loads
+// the configuration, runs the message loop, then saves the configuration and takes the
+// windows down.
 
-#include "TFrmAbout.h"
 #include "TFrmMain.h"
 #include "platform/Files.h"
+#include "widgets/SkinFont.h"
 
 #include <QApplication>
 
@@ -22,22 +23,18 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    StartFontSetUp();
     QApplication application(argc, argv);
     // The windows are taken down in our own order after the loop has ended.
     QApplication::setQuitOnLastWindowClosed(false);
 
     auto* FrmMain = new TFrmMain();
-    // A window of its own, but one that belongs to the main window (no task bar entry).
-    auto* FrmAbout = new TFrmAbout(FrmMain);
-    FrmMain->SetAboutBox(FrmAbout);
     FrmMain->LoadConfig();
 
     FrmMain->ShowCentred();
     const int result = QApplication::exec();
 
     FrmMain->SaveConfig();
-    FrmMain->SetAboutBox(nullptr);
-    delete FrmAbout;
-    delete FrmMain;
+    delete FrmMain; // the about box, when it was shown, goes first
     return result;
 }

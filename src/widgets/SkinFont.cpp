@@ -2,8 +2,34 @@
 
 #include <QFontDatabase>
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <future>
+#include <system_error>
+
+namespace {
+
+std::future<void>& FontSetUp()
+{
+    static std::future<void> setUp;
+    return setUp;
+}
+
+} // namespace
+
+void StartFontSetUp()
+{
+    // Qt reads the configuration through the same library the first time a font is asked
+    // for, and finds it loaded; the library guards its own state, so a font asked for
+    // before this has finished costs time, never correctness.
+    try {
+        FontSetUp() = std::async(std::launch::async, [] { FcInit(); });
+    } catch (const std::system_error&) {
+        // No thread to spare: the first font reads the configuration itself.
+    }
+}
 
 QStringList SkinFallbackFamilies()
 {
@@ -27,7 +53,11 @@ QFont SkinFont(const QString& family, int pixelHeight)
     // next family on the list all the same.
     // The installed families are read once; fonts come and go with the desktop session, not
     // while the program runs.
-    static const QStringList Installed = QFontDatabase::families();
+    static const QStringList Installed = [] {
+        if (FontSetUp().valid())
+            FontSetUp().wait();
+        return QFontDatabase::families();
+    }();
     QStringList present = families;
     present.removeIf([](const QString& name) { return !Installed.contains(name, Qt::CaseInsensitive); });
     font.setFamilies(present.isEmpty() ? families : present);

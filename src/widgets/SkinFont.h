@@ -12,3 +12,9 @@
 QStringList SkinFallbackFamilies();
 
 QFont SkinFont(const QString& family, int pixelHeight);
+
+// Reads the system's font configuration on a thread of its own, to be called first thing in
+// main: the configuration (dozens of files and the font caches) takes milliseconds, which
+// then pass beside the application's own set-up instead of before the first label. The
+// first SkinFont waits for it; fonts asked for elsewhere meanwhile are still served.
+void StartFontSetUp();

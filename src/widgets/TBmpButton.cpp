@@ -15,10 +15,12 @@ bool IsKey(QRgb pixel, const QColor& key)
     return (pixel & 0x00FFFFFFu) == (key.rgb() & 0x00FFFFFFu);
 }
 
-// Pixels in the key colour become fully transparent; the rest stay opaque.
+// Pixels in the key colour become fully transparent; the rest stay opaque. Every pixel is
+// either clear or opaque, so the premultiplied form the screen draws from is the same pixels,
+// and the pixmap takes the image without converting it again.
 QImage Masked(const QImage& picture, const QColor& key)
 {
-    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
@@ -156,7 +158,7 @@ const QPixmap& TBmpButton::Pixmap(TButtonPicture picture)
     case TButtonPicture::GreyedUp: image = GreyedCopy(FBitmaps.Up(), key); break;
     case TButtonPicture::None: break;
     }
-    return FPixmaps.emplace(picture, QPixmap::fromImage(image)).first->second;
+    return FPixmaps.emplace(picture, QPixmap::fromImage(std::move(image))).first->second;
 }
 
 void TBmpButton::paintEvent(QPaintEvent*)

@@ -4,6 +4,7 @@
 #include "RecordingFrmMain.h"
 #include "TFrmMain.h"
 #include "layout/WindowLayout.h"
+#include "widgets/TSkinLabel.h"
 #include "widgets/TSkinMenu.h"
 
 #include <QAction>
@@ -89,6 +90,29 @@ private slots:
         form.N3->trigger();
         QTRY_VERIFY(box.isVisible());
         form.SetAboutBox(nullptr);
+    }
+
+    // Start-up makes no about box; the first "关于" does, with the version an update check
+    // set before it existed, and later versions reach it too.
+    void aboutBoxIsMadeWhenFirstShown()
+    {
+        QTemporaryDir dir;
+        TFrmMain form(Environment(dir));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(form.findChild<TFrmAbout*>() == nullptr);
+
+        form.SetVersionText("2026.12.13");
+        form.N3->trigger();
+        auto* box = form.findChild<TFrmAbout*>();
+        QVERIFY(box != nullptr);
+        QTRY_VERIFY(box->isVisible());
+        QCOMPARE(box->lblVer->Caption(), QStringLiteral("2026.12.13"));
+
+        form.SetVersionText("2026.12.14");
+        QCOMPARE(box->lblVer->Caption(), QStringLiteral("2026.12.14"));
+        form.N3->trigger();
+        QCOMPARE(form.findChildren<TFrmAbout*>().size(), 1);
     }
 
     // The menu's "检测更新" runs the check through the hidden button.
