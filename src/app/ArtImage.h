@@ -1,22 +1,15 @@
 #pragma once
-// The artwork compiled into the program. The pictures are uncompressed 24-bit bitmaps, read
-// here straight into a picture: Qt's own reader would first look through its image plugins,
-// which at start-up costs more than decoding every picture of the window.
+// The artwork compiled into the program. The art packer turned the bitmap files of
+// src/app/art into ready pixels at build time; a picture here is a read-only view of them,
+// made without unpacking, converting or copying anything, and it takes memory only in the
+// pages of the program that are drawn from.
 
-#include <QByteArrayView>
-#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
-// The picture ":/art/<name>.bmp".
+// The picture made from "src/app/art/<name>.bmp"; a null picture for a name there is none of.
 QImage LoadArt(const QString& name);
 
-// Several pictures by name, unpacked in one go: a window can have this done on a helper
-// thread while its own thread sets up the fonts.
-using TArtSet = QHash<QString, QImage>;
-TArtSet LoadArtSet(const QStringList& names);
-
-// An uncompressed 24-bit bitmap file (bottom-up or top-down) as an RGB32 picture; a null
-// picture for anything else.
-QImage DecodeBitmap(QByteArrayView file);
+// The names of every picture compiled in.
+QStringList ArtNames();

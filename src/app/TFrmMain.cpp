@@ -35,46 +35,23 @@
 
 #include <system_error>
 
-// The pictures are compiled into this library; a static library's resources must be
-// registered by hand.
-static void RegisterArt() { Q_INIT_RESOURCE(art); }
-
 namespace {
 
 const QColor kLabelYellow(0xFF, 0xCC, 0x00);
 const QString kSongTi = QStringLiteral("宋体");
-
-QStringList MainWindowArt()
-{
-    QStringList names{QStringLiteral("background"), QStringLiteral("progress"), QStringLiteral("help")};
-    for (int item = 1; item <= 6; ++item)
-        names << QStringLiteral("item%1_up").arg(item) << QStringLiteral("item%1_hot").arg(item);
-    for (const char* button : {"close", "stop"})
-        for (const char* state : {"_up", "_hot", "_down"})
-            names << QLatin1String(button) + QLatin1String(state);
-    return names;
-}
 
 } // namespace
 
 TFrmMain::TFrmMain(TMainEnvironment environment, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), FEnvironment(std::move(environment))
 {
-    // Start-up work that needs neither the window thread nor the fonts runs beside them: the
-    // font set-up holds the window thread for milliseconds before the first label is made.
-    // The walks of the process list (milliseconds on a server with many processes) are
-    // waited for where FormCreate has always ended the leftovers, so what it logs and does
-    // afterwards keeps its order; the pictures are taken as the controls are made.
+    // The walks of the process list (milliseconds on a server with many processes) run
+    // beside the window's set-up, and are waited for where FormCreate has always ended the
+    // leftovers, so what it logs and does afterwards keeps its order.
     try {
         FLeftovers = std::async(std::launch::async, [this] { return EndLeftovers(); });
     } catch (const std::system_error&) {
         // No thread to spare: FormCreate walks the list itself.
-    }
-    RegisterArt();
-    try {
-        FArt = std::async(std::launch::async, [] { return LoadArtSet(MainWindowArt()); });
-    } catch (const std::system_error&) {
-        // Unpacked when the controls are made.
     }
     setObjectName(QStringLiteral("FrmMain"));
     sknmngr1 = new TSkinManager(this);
@@ -206,8 +183,6 @@ void TFrmMain::CreateControls()
     connect(imgHelp, &TImage::Click, this, [this] { Guarded([this] { imgHelpClick(); }); });
     CreateMenu();
 
-    FPictures.clear(); // each control holds its own
-
     // The hidden controls never take the focus, so Tab cycles the item buttons, close, stop.
     QWidget* order[] = {BtnLeft1, BtnLeft2, BtnLeft3, BtnLeft4, BtnLeft5, BtnLeft6, BtnClose, BtnStop};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
@@ -250,12 +225,7 @@ TBmpButton* TFrmMain::CreateItemButton(int tag, QPoint pos)
     return button;
 }
 
-QImage TFrmMain::Picture(const QString& name)
-{
-    if (FPictures.isEmpty())
-        FPictures = FArt.valid() ? FArt.get() : LoadArtSet(MainWindowArt());
-    return FPictures.value(name);
-}
+QImage TFrmMain::Picture(const QString& name) { return LoadArt(name); }
 
 std::array<TBmpButton*, 6> TFrmMain::ItemButtons() const
 {

@@ -137,10 +137,6 @@ private:
 
     TMainEnvironment FEnvironment;
     std::future<TLeftoverReport> FLeftovers; // started with the window, awaited by FormCreate
-    // The window's pictures, unpacked on a helper thread while the fonts are set up; taken
-    // while the controls are made.
-    std::future<TArtSet> FArt;
-    TArtSet FPictures;
     QImage Picture(const QString& name);
     TFrmAbout* FFrmAbout = nullptr;
     std::unique_ptr<TFrmAbout> FOwnAbout; // made by AboutBox() when none was given

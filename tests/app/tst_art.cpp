@@ -1,10 +1,11 @@
-// The artwork reader: every picture of the program as Qt's own reader sees it, and bitmap
-// files of the shapes it must read or refuse.
+// The artwork: every picture compiled into the program is the bitmap file it was made from,
+// as Qt's own reader sees it; and the packer's reader takes the bitmap shapes it must and
+// refuses the rest.
 
 #include "ArtImage.h"
+#include "BmpReader.h"
 
-#include <QBuffer>
-#include <QDirIterator>
+#include <QDir>
 #include <QtTest>
 
 namespace {
@@ -43,24 +44,38 @@ class TestArt : public QObject {
     Q_OBJECT
 private slots:
     void everyPictureAsQtReadsIt();
+    void picturesAreReadOnlyViews();
     void bitmapShapes_data();
     void bitmapShapes();
 };
 
 void TestArt::everyPictureAsQtReadsIt()
 {
-    Q_INIT_RESOURCE(art);
-    int pictures = 0;
-    for (QDirIterator it(QStringLiteral(":/art")); it.hasNext();) {
-        const QString path = it.next();
-        const QString name = QFileInfo(path).completeBaseName();
+    const QDir folder(QStringLiteral(XH_ART_DIR));
+    QStringList files;
+    for (const QString& file : folder.entryList({QStringLiteral("*.bmp")}, QDir::Files))
+        files << QFileInfo(file).completeBaseName();
+    QVERIFY(files.size() >= 20);
+    QStringList packed = ArtNames();
+    packed.sort();
+    QCOMPARE(packed, files); // every bitmap is compiled in, and nothing else
+    for (const QString& name : files) {
         const QImage ours = LoadArt(name);
-        const QImage qt = QImage(path).convertToFormat(QImage::Format_RGB32);
+        const QImage qt = QImage(folder.filePath(name + ".bmp")).convertToFormat(QImage::Format_RGB32);
         QVERIFY2(!ours.isNull(), qPrintable(name));
         QCOMPARE(ours, qt);
-        ++pictures;
     }
-    QVERIFY(pictures >= 20);
+    QVERIFY(LoadArt(QStringLiteral("no such picture")).isNull());
+}
+
+// A change to a picture (the item buttons swap theirs) leaves the compiled pixels alone.
+void TestArt::picturesAreReadOnlyViews()
+{
+    QImage picture = LoadArt(QStringLiteral("help"));
+    const QImage before = picture.copy();
+    picture.setPixel(0, 0, 0xFF123456u);
+    QCOMPARE(picture.pixel(0, 0), 0xFF123456u);
+    QCOMPARE(LoadArt(QStringLiteral("help")), before);
 }
 
 void TestArt::bitmapShapes_data()
@@ -71,7 +86,7 @@ void TestArt::bitmapShapes_data()
     QTest::newRow("bottom-up, odd width") << Bitmap(5, 3) << true;
     QTest::newRow("top-down") << Bitmap(4, -6) << true;
     QTest::newRow("one pixel") << Bitmap(1, 1) << true;
-    // Anything else is left to Qt's reader.
+    // Nothing else is packed: the build stops on it.
     QTest::newRow("8 bits per pixel") << Bitmap(4, 4, 8) << false;
     QTest::newRow("run-length packed") << Bitmap(4, 4, 24, 1) << false;
     QTest::newRow("cut short") << Bitmap(5, 3).left(54 + 16 * 2) << false;
@@ -86,10 +101,13 @@ void TestArt::bitmapShapes()
 {
     QFETCH(QByteArray, file);
     QFETCH(bool, readable);
-    const QImage ours = DecodeBitmap(file);
-    QCOMPARE(!ours.isNull(), readable);
-    if (readable)
+    const auto pixels = artpack::ReadBitmap(std::string_view(file.constData(), std::size_t(file.size())));
+    QCOMPARE(pixels.has_value(), readable);
+    if (readable) {
+        const QImage ours(reinterpret_cast<const uchar*>(pixels->Rows.data()), pixels->Width, pixels->Height,
+                          pixels->Width * 4, QImage::Format_RGB32);
         QCOMPARE(ours, QImage::fromData(file, "BMP").convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 QTEST_MAIN(TestArt)
