@@ -251,13 +251,11 @@ void THttpConnection::ReadBytes(std::string& target, std::size_t count, int time
     target.append(FBuffer, FPos, buffered);
     FPos += buffered;
     count -= buffered;
-    char* const block = BodyBlock();
     while (count > 0) {
-        const std::size_t got = Receive(block, std::min(count, BodyBlockSize), timeoutMs);
+        const std::size_t got = ReceiveBody(target, count, count, timeoutMs);
         if (got == 0)
             throw EConnClosedGracefully();
         count -= got;
-        AppendBody(target, block, got, count);
     }
 }
 
@@ -269,22 +267,35 @@ void THttpConnection::ReadToClose(std::string& target, std::size_t limit, int ti
     target.append(FBuffer, FPos, std::string::npos);
     FBuffer.clear();
     FPos = 0;
-    char* const block = BodyBlock();
-    while (const std::size_t got = Receive(block, BodyBlockSize, timeoutMs)) {
+    // One byte more than the limit allows is enough to know it is passed.
+    while (const std::size_t got = ReceiveBody(target, limit - taken + 1, std::string::npos, timeoutMs)) {
         if (got > limit - taken)
             throw EBodyTooLarge(limit);
         taken += got;
-        AppendBody(target, block, got, std::string::npos);
     }
 }
 
-char* THttpConnection::BodyBlock()
+std::size_t THttpConnection::ReceiveBody(std::string& target, std::size_t most, std::size_t announced, int timeoutMs)
 {
-    FBlock.resize(BodyBlockSize);
-    return FBlock.data();
+    // The bytes go from the socket straight into the body: the block they take is made
+    // room for (zeroed while it is small enough to stay in the processor's cache) and cut
+    // back to what came.
+    const std::size_t size = std::min({most, BodyBlockSize, std::max(FirstBodyBlockSize, target.size())});
+    MakeRoom(target, size, announced == std::string::npos ? announced : announced - size);
+    const std::size_t old = target.size();
+    target.resize(old + size);
+    std::size_t got = 0;
+    try {
+        got = Receive(target.data() + old, size, timeoutMs);
+    } catch (...) {
+        target.resize(old);
+        throw;
+    }
+    target.resize(old + got);
+    return got;
 }
 
-void THttpConnection::AppendBody(std::string& target, const char* data, std::size_t size, std::size_t announced)
+void THttpConnection::MakeRoom(std::string& target, std::size_t size, std::size_t announced)
 {
     // A large body's room grows into fresh memory asked for large pages first, so filling
     // hundreds of megabytes takes a few hundred page faults, not one every 4 KiB. It grows
@@ -306,5 +317,4 @@ void THttpConnection::AppendBody(std::string& target, const char* data, std::siz
         grown.append(target);
         target.swap(grown);
     }
-    target.append(data, size);
 }
