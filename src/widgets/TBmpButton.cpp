@@ -10,9 +10,10 @@ namespace {
 const QColor ShadowColor(0x80, 0x80, 0x80);
 const QColor HighlightColor(0xFF, 0xFF, 0xFF);
 
-bool IsKey(QRgb pixel, const QColor& key)
+// keyColour: the key's QColor::rgb(), taken once per picture rather than once per pixel.
+bool IsKey(QRgb pixel, QRgb keyColour)
 {
-    return (pixel & 0x00FFFFFFu) == (key.rgb() & 0x00FFFFFFu);
+    return ((pixel ^ keyColour) & 0x00FFFFFFu) == 0;
 }
 
 // Pixels in the key colour become fully transparent; the rest stay opaque. Every pixel is
@@ -21,10 +22,11 @@ bool IsKey(QRgb pixel, const QColor& key)
 QImage Masked(const QImage& picture, const QColor& key)
 {
     QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRgb keyColour = key.rgb();
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            line[x] = IsKey(line[x], key) ? 0u : (line[x] | 0xFF000000u);
+            line[x] = IsKey(line[x], keyColour) ? 0u : (line[x] | 0xFF000000u);
     }
     return image;
 }
@@ -113,9 +115,10 @@ QImage TBmpButton::GreyedCopy(const QImage& picture, const QColor& keyColor)
     result.fill(Qt::transparent);
     // The shape is every pixel that is neither the key colour nor (near) white, as a
     // monochrome copy of the picture would keep it.
+    const QRgb keyColour = keyColor.rgb();
     auto inShape = [&](int x, int y) {
         const QRgb pixel = source.pixel(x, y);
-        return !IsKey(pixel, keyColor) && qGray(pixel) < 224;
+        return !IsKey(pixel, keyColour) && qGray(pixel) < 224;
     };
     for (int y = 0; y < source.height(); ++y)
         for (int x = 0; x < source.width(); ++x)
