@@ -297,24 +297,29 @@ std::size_t THttpConnection::ReceiveBody(std::string& target, std::size_t most, 
 
 void THttpConnection::MakeRoom(std::string& target, std::size_t size, std::size_t announced)
 {
-    // A large body's room grows into fresh memory asked for large pages first, so filling
-    // hundreds of megabytes takes a few hundred page faults, not one every 4 KiB. It grows
-    // fourfold with what has come (every growth copies what is there), but never past what
-    // the server still announces: the room is never more than four times the bytes that came.
+    // The room grows with what has come (every growth copies what is there): twice over for
+    // a small body, fourfold for a large one, but never past what the server still
+    // announces, so the room is never more than four times the bytes that came. A large
+    // body's room is fresh memory asked for large pages first, so filling hundreds of
+    // megabytes takes a few hundred page faults, not one every 4 KiB.
     constexpr std::size_t LargeRoom = std::size_t(4) << 20;
+    if (size <= target.capacity() - target.size())
+        return;
     const std::size_t needed = target.size() + size;
-    if (size > target.capacity() - target.size() && needed >= LargeRoom) {
-        std::size_t room = std::max(target.capacity(), needed) * 4;
-        if (announced != std::string::npos)
-            room = std::min(room, needed + announced);
+    std::size_t room = target.size() * (needed >= LargeRoom ? 4 : 2);
+    if (announced != std::string::npos)
+        room = std::min(room, needed + announced);
+    room = std::max(room, needed);
+    try {
+        // Into a new string: reserving on the old one would round the room up to twice its
+        // capacity.
         std::string grown;
-        try {
-            grown.reserve(std::max(room, needed));
-        } catch (const std::exception&) {
-            throw platform::Exception("Out of memory.");
-        }
-        platform::PrepareLargeFill(grown.data(), grown.capacity());
+        grown.reserve(room);
+        if (room >= LargeRoom)
+            platform::PrepareLargeFill(grown.data(), grown.capacity());
         grown.append(target);
         target.swap(grown);
+    } catch (const std::exception&) {
+        throw platform::Exception("Out of memory.");
     }
 }
