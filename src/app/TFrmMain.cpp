@@ -55,6 +55,7 @@ TFrmMain::TFrmMain(TMainEnvironment environment, QWidget* parent)
     }
     setObjectName(QStringLiteral("FrmMain"));
     sknmngr1 = new TSkinManager(this);
+    sknmngr1->setObjectName(QStringLiteral("sknmngr1"));
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
         sknmngr1->Apply(*application);
     DosCom1 = new console::TStdIORedirect(this);
