@@ -117,7 +117,7 @@ TFaceMove::TFaceMove(QWidget* window, QWidget* face) : QObject(window), FWindow(
     face->installEventFilter(this);
 }
 
-void TFaceMove::Press(Qt::MouseButton button, QPoint globalPos)
+void TFaceMove::Press(Qt::MouseButton button, QPoint pos)
 {
     // A move the manager was asked for has ended by now: it would have had the pointer.
     if (button != Qt::LeftButton) {
@@ -126,8 +126,8 @@ void TFaceMove::Press(Qt::MouseButton button, QPoint globalPos)
         return;
     }
     FState = TState::Armed;
-    FPress = globalPos;
-    FOffset = globalPos - FWindow->frameGeometry().topLeft();
+    FPress = FFace->mapToGlobal(pos);
+    FOffset = FPress - FWindow->frameGeometry().topLeft();
 }
 
 void TFaceMove::Begin(QPoint pointer)

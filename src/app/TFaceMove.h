@@ -19,8 +19,8 @@ public:
     // events are watched from here on.
     TFaceMove(QWidget* window, QWidget* face);
 
-    // A button went down on the face, at a point in global coordinates.
-    void Press(Qt::MouseButton button, QPoint globalPos);
+    // A button went down on the face, at a point in the face's own coordinates.
+    void Press(Qt::MouseButton button, QPoint pos);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

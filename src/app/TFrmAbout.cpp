@@ -30,6 +30,17 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
     Guarded([this] { FormCreate(); });
 }
 
+void TFrmAbout::SetVersionText(const QString& version) { lblVer->SetCaption(version); }
+
+void TFrmAbout::ShowBeside(const QWidget& window)
+{
+    const QPoint origin = window.frameGeometry().topLeft();
+    move(origin.x() + window.width(), origin.y());
+    show();
+    raise();
+    activateWindow();
+}
+
 void TFrmAbout::FormCreate() { setFixedSize(img1->size()); }
 
 void TFrmAbout::FormDeactivate()

@@ -5,6 +5,7 @@
 #include "TFaceMove.h"
 #include "TFrmAbout.h"
 #include "TImage.h"
+#include "TMenuAnchor.h"
 #include "console/TStdIORedirect.h"
 #include "config/ScriptDeployment.h"
 #include "config/TConfig.h"
@@ -197,6 +198,7 @@ void TFrmMain::CreateMenu()
     };
     pm1 = sknmngr1->CreatePopupMenu(this);
     pm1->setObjectName(QStringLiteral("pm1"));
+    FMenuAnchor = std::make_unique<TMenuAnchor>(*this, *imgHelp, *pm1);
     auto add = [this](const char* name, const QString& caption, void (TFrmMain::*handler)()) {
         QAction* item = pm1->addAction(caption);
         item->setObjectName(QLatin1String(name));
@@ -364,7 +366,7 @@ void TFrmMain::SetVersionText(const std::string& version)
 {
     FVersionText = version;
     if (FFrmAbout)
-        FFrmAbout->lblVer->SetCaption(widgets::FromCodePage(version));
+        FFrmAbout->SetVersionText(widgets::FromCodePage(version));
 }
 
 TFrmAbout* TFrmMain::AboutBox()
@@ -374,7 +376,7 @@ TFrmAbout* TFrmMain::AboutBox()
         FOwnAbout = std::make_unique<TFrmAbout>(this);
         FFrmAbout = FOwnAbout.get();
         if (FVersionText)
-            FFrmAbout->lblVer->SetCaption(widgets::FromCodePage(*FVersionText));
+            FFrmAbout->SetVersionText(widgets::FromCodePage(*FVersionText));
     }
     return FFrmAbout;
 }
@@ -385,7 +387,7 @@ void TFrmMain::Image1MouseDown(Qt::MouseButton button, QPoint pos)
 {
     // The window is moved as if its caption had been grabbed, but only by a left-button drag
     // (see TFaceMove): a click on the face, or a press of another button, leaves it where it is.
-    FFaceMove->Press(button, Image1->mapToGlobal(pos));
+    FFaceMove->Press(button, pos);
 }
 
 void TFrmMain::btnCloseClick()
@@ -426,12 +428,7 @@ void TFrmMain::DosCom1Terminate(QObject*) { FItems->Terminate(); }
 
 void TFrmMain::BtnChkUpdateClick() { FUpdate->BtnChkUpdateClick(); }
 
-void TFrmMain::imgHelpClick()
-{
-    // The menu opens just right of the help picture, level with its top edge.
-    const QPoint origin = frameGeometry().topLeft();
-    pm1->PopupAt(QPoint(origin.x() + imgHelp->x() + imgHelp->width(), origin.y() + imgHelp->y()));
-}
+void TFrmMain::imgHelpClick() { FMenuAnchor->Open(); }
 
 void TFrmMain::N5Click() { QDesktopServices::openUrl(QUrl(QStringLiteral("http://" XH_SITE_HOST "/zelmoc_a_25.html"))); }
 
@@ -439,13 +436,7 @@ void TFrmMain::N2Click() { QDesktopServices::openUrl(QUrl(QStringLiteral("http:/
 
 void TFrmMain::N3Click()
 {
-    // Beside the main window, touching its right edge; recomputed each time so it follows a move.
-    TFrmAbout* about = AboutBox();
-    const QPoint origin = frameGeometry().topLeft();
-    about->move(origin.x() + width(), origin.y());
-    about->show();
-    about->raise();
-    about->activateWindow();
+    AboutBox()->ShowBeside(*this);
 }
 
 void TFrmMain::N4Click() { ClickCheckUpdate(); }

@@ -21,6 +21,7 @@ class TSkinMemo;
 class TSkinButton;
 class TBmpButton;
 class TFaceMove;
+class TMenuAnchor;
 class TFrmAbout;
 class TConfig;
 class TSkinManager;
@@ -154,4 +155,5 @@ private:
     void EndIfQuitPending();
 
     TFaceMove* FFaceMove = nullptr; // child object
+    std::unique_ptr<TMenuAnchor> FMenuAnchor;
 };

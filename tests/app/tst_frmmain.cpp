@@ -231,9 +231,9 @@ private slots:
         TFrmAbout about;
         form.SetAboutBox(&about);
         form.LoadConfig();
-        QCOMPARE(about.lblVer->Caption(), QStringLiteral("2026.12.01"));
+        QCOMPARE(Control<TSkinLabel>(about, "lblVer")->Caption(), QStringLiteral("2026.12.01"));
         QCOMPARE(about.size(), Layout::About);
-        QCOMPARE(about.lblVer->pos(), Layout::LblVer);
+        QCOMPARE(Control<TSkinLabel>(about, "lblVer")->pos(), Layout::LblVer);
         QTRY_COMPARE(boxes.Texts.size(), 2);
         QCOMPARE(boxes.Texts[0], QStringLiteral("List index out of bounds (3)"));
         QCOMPARE(boxes.Texts[1], QStringLiteral("'x' is not a valid integer value."));

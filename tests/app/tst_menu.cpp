@@ -108,10 +108,10 @@ private slots:
         auto* box = form.findChild<TFrmAbout*>();
         QVERIFY(box != nullptr);
         QTRY_VERIFY(box->isVisible());
-        QCOMPARE(box->lblVer->Caption(), QStringLiteral("2026.12.13"));
+        QCOMPARE(Control<TSkinLabel>(*box, "lblVer")->Caption(), QStringLiteral("2026.12.13"));
 
         form.SetVersionText("2026.12.14");
-        QCOMPARE(box->lblVer->Caption(), QStringLiteral("2026.12.14"));
+        QCOMPARE(Control<TSkinLabel>(*box, "lblVer")->Caption(), QStringLiteral("2026.12.14"));
         Control<QAction>(form, "N3")->trigger();
         QCOMPARE(form.findChildren<TFrmAbout*>().size(), 1);
     }
