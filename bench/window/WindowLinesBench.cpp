@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     }
 
     // The real window: log, status line, strip and event processing per line.
-    TFrmMain form(TMainEnvironment::Fixed(programDir, scriptDir));
+    app::TFrmMain form(app::TMainEnvironment::Fixed(programDir, scriptDir));
     form.LoadConfig();
     // The window keeps its controls to itself; they are found by their form names.
     auto* item = form.findChild<TBmpButton*>(QStringLiteral("BtnLeft1"));

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+namespace app {
+
 namespace {
 
 // ---- The window manager's move on X11 ------------------------------------------------------
@@ -168,3 +170,5 @@ bool TFaceMove::eventFilter(QObject* watched, QEvent* event)
     }
     return false;
 }
+
+} // namespace app

@@ -12,6 +12,8 @@
 
 class QWidget;
 
+namespace app {
+
 class TFaceMove : public QObject {
     Q_OBJECT
 public:
@@ -40,3 +42,5 @@ private:
     QPoint FPress;  // where the left button went down
     QPoint FOffset; // from the window's corner to that point
 };
+
+} // namespace app

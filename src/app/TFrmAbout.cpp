@@ -9,6 +9,8 @@
 
 #include <QEvent>
 
+namespace app {
+
 TFrmAbout::TFrmAbout(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("FrmAbout"));
@@ -55,3 +57,5 @@ void TFrmAbout::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
         Guarded([this] { FormDeactivate(); });
 }
+
+} // namespace app

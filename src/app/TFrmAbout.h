@@ -3,8 +3,11 @@
 
 #include <QWidget>
 
-class TImage;
 class TSkinLabel;
+
+namespace app {
+
+class TImage;
 
 class TFrmAbout : public QWidget {
     Q_OBJECT
@@ -29,3 +32,5 @@ private:
     void FormCreate();
     void FormDeactivate();
 };
+
+} // namespace app

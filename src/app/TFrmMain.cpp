@@ -36,6 +36,8 @@
 
 #include <system_error>
 
+namespace app {
+
 namespace {
 
 const QColor kLabelYellow(0xFF, 0xCC, 0x00);
@@ -444,3 +446,5 @@ void TFrmMain::N4Click() { ClickCheckUpdate(); }
 void TFrmMain::sknmngr1GetMenuExtraLineData(QString& caption) { caption = QStringLiteral("帮助与支持"); }
 
 void TFrmMain::BtnTestClick() {}
+
+} // namespace app

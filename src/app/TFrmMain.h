@@ -15,14 +15,10 @@
 #include <string>
 #include <vector>
 
-class TImage;
 class TSkinLabel;
 class TSkinMemo;
 class TSkinButton;
 class TBmpButton;
-class TFaceMove;
-class TMenuAnchor;
-class TFrmAbout;
 class TConfig;
 class TSkinManager;
 class TItemRunner;
@@ -34,6 +30,13 @@ class QAction;
 namespace console {
 class TStdIORedirect;
 }
+
+namespace app {
+
+class TImage;
+class TFaceMove;
+class TMenuAnchor;
+class TFrmAbout;
 
 class TFrmMain : public QWidget, public TFace {
     Q_OBJECT
@@ -157,3 +160,5 @@ private:
     TFaceMove* FFaceMove = nullptr; // child object
     std::unique_ptr<TMenuAnchor> FMenuAnchor;
 };
+
+} // namespace app

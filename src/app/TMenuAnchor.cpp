@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+namespace app {
+
 TMenuAnchor::TMenuAnchor(const QWidget& window, const QWidget& anchor, TSkinMenu& menu)
     : FWindow(window), FAnchor(anchor), FMenu(menu)
 {
@@ -15,3 +17,5 @@ QPoint TMenuAnchor::Point() const
 }
 
 void TMenuAnchor::Open() const { FMenu.PopupAt(Point()); }
+
+} // namespace app

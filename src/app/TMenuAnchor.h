@@ -10,6 +10,8 @@
 class QWidget;
 class TSkinMenu;
 
+namespace app {
+
 class TMenuAnchor {
 public:
     // window: the top-level window; anchor: the picture on it the menu belongs to.
@@ -24,3 +26,5 @@ private:
     const QWidget& FAnchor;
     TSkinMenu& FMenu;
 };
+
+} // namespace app

@@ -22,6 +22,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using app::TFrmAbout;
+using app::TFrmMain;
+using app::TImage;
+using app::TMainEnvironment;
+
 namespace {
 
 TMainEnvironment Environment(const QTemporaryDir& dir, std::string systemDir, std::vector<std::string> addresses)

@@ -20,6 +20,10 @@
 #include <QTimer>
 #include <QtTest>
 
+using app::TFrmMain;
+using app::TImage;
+using app::TMainEnvironment;
+
 namespace {
 
 void WriteFile(const QString& path, const QByteArray& bytes)

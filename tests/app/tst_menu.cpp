@@ -13,6 +13,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using app::TFrmAbout;
+using app::TFrmMain;
+using app::TImage;
+using app::TMainEnvironment;
+
 namespace {
 
 TMainEnvironment Environment(const QTemporaryDir& dir)
