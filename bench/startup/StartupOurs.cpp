@@ -53,12 +53,12 @@ int main(int argc, char** argv)
     StartFontSetUp();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    TMainEnvironment environment = TMainEnvironment::Fixed(std::string(argv[1]) + "/", argv[2]);
+    app::TMainEnvironment environment = app::TMainEnvironment::Fixed(std::string(argv[1]) + "/", argv[2]);
     environment.LocalAddresses = [] { return platform::LocalAddressList(); };
     environment.KillProcessByName = [](const std::string&) { return ::KillProcessByName(NoSuchImage); };
     environment.EndLeftoverRuns = WalkForLeftovers;
 
-    auto* FrmMain = new TFrmMain(environment);
+    auto* FrmMain = new app::TFrmMain(environment);
     FrmMain->LoadConfig();
     startupbench::TFirstFrame frame(FrmMain, mainNs);
     FrmMain->ShowCentred();

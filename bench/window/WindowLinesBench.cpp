@@ -55,15 +55,22 @@ int main(int argc, char** argv)
     }
 
     // The real window: log, status line, strip and event processing per line.
-    TFrmMain form(TMainEnvironment::Fixed(programDir, scriptDir));
+    app::TFrmMain form(app::TMainEnvironment::Fixed(programDir, scriptDir));
     form.LoadConfig();
+    // The window keeps its controls to itself; they are found by their form names.
+    auto* item = form.findChild<TBmpButton*>(QStringLiteral("BtnLeft1"));
+    auto* log = form.findChild<TSkinMemo*>(QStringLiteral("MmoLog"));
+    if (item == nullptr || log == nullptr) {
+        std::fputs("bench_window_lines: the window has no BtnLeft1 or no MmoLog\n", stderr);
+        return 1;
+    }
     form.show();
     QCoreApplication::processEvents();
     const long before = bench::ResidentKiB();
     QElapsedTimer clock;
     clock.start();
-    emit form.BtnLeft1->Click();
-    while (form.MmoLog->LineCount() < std::size_t(lines))
+    emit item->Click();
+    while (log->LineCount() < std::size_t(lines))
         QCoreApplication::processEvents();
     const double windowRate = lines / (clock.nsecsElapsed() / 1e9);
     const long after = bench::ResidentKiB();

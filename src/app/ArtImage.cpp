@@ -2,6 +2,8 @@
 
 #include "ArtPacked.h"
 
+namespace app {
+
 namespace {
 
 const TPackedPicture* Find(const QString& name)
@@ -31,3 +33,5 @@ QStringList ArtNames()
         names << QLatin1String(PackedArt[i].Name);
     return names;
 }
+
+} // namespace app

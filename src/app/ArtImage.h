@@ -8,8 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+namespace app {
+
 // The picture made from "src/app/art/<name>.bmp"; a null picture for a name there is none of.
 QImage LoadArt(const QString& name);
 
 // The names of every picture compiled in.
 QStringList ArtNames();
+
+} // namespace app

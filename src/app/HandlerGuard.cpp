@@ -3,7 +3,11 @@
 #include "widgets/CodePageText.h"
 #include "widgets/ErrorBox.h"
 
+namespace app {
+
 void ShowHandlerError(const std::exception& error)
 {
     ShowErrorBox(widgets::FromCodePage(error.what()));
 }
+
+} // namespace app

@@ -8,6 +8,8 @@
 #include <exception>
 #include <string>
 
+namespace app {
+
 void ShowHandlerError(const std::exception& error);
 
 template <class F>
@@ -19,3 +21,5 @@ void Guarded(F&& handler)
         ShowHandlerError(error);
     }
 }
+
+} // namespace app

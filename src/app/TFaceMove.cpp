@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+namespace app {
+
 namespace {
 
 // ---- The window manager's move on X11 ------------------------------------------------------
@@ -117,7 +119,7 @@ TFaceMove::TFaceMove(QWidget* window, QWidget* face) : QObject(window), FWindow(
     face->installEventFilter(this);
 }
 
-void TFaceMove::Press(Qt::MouseButton button, QPoint globalPos)
+void TFaceMove::Press(Qt::MouseButton button, QPoint pos)
 {
     // A move the manager was asked for has ended by now: it would have had the pointer.
     if (button != Qt::LeftButton) {
@@ -126,8 +128,8 @@ void TFaceMove::Press(Qt::MouseButton button, QPoint globalPos)
         return;
     }
     FState = TState::Armed;
-    FPress = globalPos;
-    FOffset = globalPos - FWindow->frameGeometry().topLeft();
+    FPress = FFace->mapToGlobal(pos);
+    FOffset = FPress - FWindow->frameGeometry().topLeft();
 }
 
 void TFaceMove::Begin(QPoint pointer)
@@ -168,3 +170,5 @@ bool TFaceMove::eventFilter(QObject* watched, QEvent* event)
     }
     return false;
 }
+
+} // namespace app

@@ -12,6 +12,8 @@
 
 class QWidget;
 
+namespace app {
+
 class TFaceMove : public QObject {
     Q_OBJECT
 public:
@@ -19,8 +21,8 @@ public:
     // events are watched from here on.
     TFaceMove(QWidget* window, QWidget* face);
 
-    // A button went down on the face, at a point in global coordinates.
-    void Press(Qt::MouseButton button, QPoint globalPos);
+    // A button went down on the face, at a point in the face's own coordinates.
+    void Press(Qt::MouseButton button, QPoint pos);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,3 +42,5 @@ private:
     QPoint FPress;  // where the left button went down
     QPoint FOffset; // from the window's corner to that point
 };
+
+} // namespace app

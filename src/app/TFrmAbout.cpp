@@ -9,6 +9,8 @@
 
 #include <QEvent>
 
+namespace app {
+
 TFrmAbout::TFrmAbout(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("FrmAbout"));
@@ -30,6 +32,17 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
     Guarded([this] { FormCreate(); });
 }
 
+void TFrmAbout::SetVersionText(const QString& version) { lblVer->SetCaption(version); }
+
+void TFrmAbout::ShowBeside(const QWidget& window)
+{
+    const QPoint origin = window.frameGeometry().topLeft();
+    move(origin.x() + window.width(), origin.y());
+    show();
+    raise();
+    activateWindow();
+}
+
 void TFrmAbout::FormCreate() { setFixedSize(img1->size()); }
 
 void TFrmAbout::FormDeactivate()
@@ -44,3 +57,5 @@ void TFrmAbout::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
         Guarded([this] { FormDeactivate(); });
 }
+
+} // namespace app

@@ -5,6 +5,7 @@
 #include "TFaceMove.h"
 #include "TFrmAbout.h"
 #include "TImage.h"
+#include "TMenuAnchor.h"
 #include "console/TStdIORedirect.h"
 #include "config/ScriptDeployment.h"
 #include "config/TConfig.h"
@@ -35,6 +36,8 @@
 
 #include <system_error>
 
+namespace app {
+
 namespace {
 
 const QColor kLabelYellow(0xFF, 0xCC, 0x00);
@@ -55,6 +58,7 @@ TFrmMain::TFrmMain(TMainEnvironment environment, QWidget* parent)
     }
     setObjectName(QStringLiteral("FrmMain"));
     sknmngr1 = new TSkinManager(this);
+    sknmngr1->setObjectName(QStringLiteral("sknmngr1"));
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
         sknmngr1->Apply(*application);
     DosCom1 = new console::TStdIORedirect(this);
@@ -196,6 +200,7 @@ void TFrmMain::CreateMenu()
     };
     pm1 = sknmngr1->CreatePopupMenu(this);
     pm1->setObjectName(QStringLiteral("pm1"));
+    FMenuAnchor = std::make_unique<TMenuAnchor>(*this, *imgHelp, *pm1);
     auto add = [this](const char* name, const QString& caption, void (TFrmMain::*handler)()) {
         QAction* item = pm1->addAction(caption);
         item->setObjectName(QLatin1String(name));
@@ -363,7 +368,7 @@ void TFrmMain::SetVersionText(const std::string& version)
 {
     FVersionText = version;
     if (FFrmAbout)
-        FFrmAbout->lblVer->SetCaption(widgets::FromCodePage(version));
+        FFrmAbout->SetVersionText(widgets::FromCodePage(version));
 }
 
 TFrmAbout* TFrmMain::AboutBox()
@@ -373,7 +378,7 @@ TFrmAbout* TFrmMain::AboutBox()
         FOwnAbout = std::make_unique<TFrmAbout>(this);
         FFrmAbout = FOwnAbout.get();
         if (FVersionText)
-            FFrmAbout->lblVer->SetCaption(widgets::FromCodePage(*FVersionText));
+            FFrmAbout->SetVersionText(widgets::FromCodePage(*FVersionText));
     }
     return FFrmAbout;
 }
@@ -384,7 +389,7 @@ void TFrmMain::Image1MouseDown(Qt::MouseButton button, QPoint pos)
 {
     // The window is moved as if its caption had been grabbed, but only by a left-button drag
     // (see TFaceMove): a click on the face, or a press of another button, leaves it where it is.
-    FFaceMove->Press(button, Image1->mapToGlobal(pos));
+    FFaceMove->Press(button, pos);
 }
 
 void TFrmMain::btnCloseClick()
@@ -425,12 +430,7 @@ void TFrmMain::DosCom1Terminate(QObject*) { FItems->Terminate(); }
 
 void TFrmMain::BtnChkUpdateClick() { FUpdate->BtnChkUpdateClick(); }
 
-void TFrmMain::imgHelpClick()
-{
-    // The menu opens just right of the help picture, level with its top edge.
-    const QPoint origin = frameGeometry().topLeft();
-    pm1->PopupAt(QPoint(origin.x() + imgHelp->x() + imgHelp->width(), origin.y() + imgHelp->y()));
-}
+void TFrmMain::imgHelpClick() { FMenuAnchor->Open(); }
 
 void TFrmMain::N5Click() { QDesktopServices::openUrl(QUrl(QStringLiteral("http://" XH_SITE_HOST "/zelmoc_a_25.html"))); }
 
@@ -438,13 +438,7 @@ void TFrmMain::N2Click() { QDesktopServices::openUrl(QUrl(QStringLiteral("http:/
 
 void TFrmMain::N3Click()
 {
-    // Beside the main window, touching its right edge; recomputed each time so it follows a move.
-    TFrmAbout* about = AboutBox();
-    const QPoint origin = frameGeometry().topLeft();
-    about->move(origin.x() + width(), origin.y());
-    about->show();
-    about->raise();
-    about->activateWindow();
+    AboutBox()->ShowBeside(*this);
 }
 
 void TFrmMain::N4Click() { ClickCheckUpdate(); }
@@ -452,3 +446,5 @@ void TFrmMain::N4Click() { ClickCheckUpdate(); }
 void TFrmMain::sknmngr1GetMenuExtraLineData(QString& caption) { caption = QStringLiteral("帮助与支持"); }
 
 void TFrmMain::BtnTestClick() {}
+
+} // namespace app

@@ -15,13 +15,10 @@
 #include <string>
 #include <vector>
 
-class TImage;
 class TSkinLabel;
 class TSkinMemo;
 class TSkinButton;
 class TBmpButton;
-class TFaceMove;
-class TFrmAbout;
 class TConfig;
 class TSkinManager;
 class TItemRunner;
@@ -33,6 +30,13 @@ class QAction;
 namespace console {
 class TStdIORedirect;
 }
+
+namespace app {
+
+class TImage;
+class TFaceMove;
+class TMenuAnchor;
+class TFrmAbout;
 
 class TFrmMain : public QWidget, public TFace {
     Q_OBJECT
@@ -67,7 +71,12 @@ public:
     void SetVersionText(const std::string& version) override;
     void ClickCheckUpdate() override;
 
-    // Controls, under their form names.
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Controls, under their form names (each also its objectName, by which tests find it).
     TImage* Image1 = nullptr;
     TSkinLabel* LblWxjb = nullptr;
     TSkinLabel* LblOs = nullptr;
@@ -97,9 +106,7 @@ public:
     QAction* N3 = nullptr;
     QAction* N4 = nullptr;
 
-    std::array<TBmpButton*, 6> ItemButtons() const;
-
-    // Handlers.
+    // Handlers, wired to their controls as the window is made.
     void FormCreate();
     void FormShow();
     void FormDestroy();
@@ -119,11 +126,7 @@ public:
     void N4Click();
     void sknmngr1GetMenuExtraLineData(QString& caption);
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
+    std::array<TBmpButton*, 6> ItemButtons() const;
     void CreateControls();
     void CreateMenu();
     TBmpButton* CreateItemButton(int tag, QPoint pos);
@@ -155,4 +158,7 @@ private:
     void EndIfQuitPending();
 
     TFaceMove* FFaceMove = nullptr; // child object
+    std::unique_ptr<TMenuAnchor> FMenuAnchor;
 };
+
+} // namespace app

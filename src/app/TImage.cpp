@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace app {
+
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
 void TImage::SetPicture(const QImage& picture)
@@ -46,3 +48,5 @@ void TImage::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         FPressed = false;
 }
+
+} // namespace app

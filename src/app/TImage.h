@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QWidget>
 
+namespace app {
+
 class TImage : public QWidget {
     Q_OBJECT
 public:
@@ -30,3 +32,5 @@ private:
     bool FAutoSize = true;
     bool FPressed = false;
 };
+
+} // namespace app

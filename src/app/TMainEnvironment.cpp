@@ -4,6 +4,8 @@
 #include "platform/Files.h"
 #include "platform/LocalAddresses.h"
 
+namespace app {
+
 TMainEnvironment TMainEnvironment::System()
 {
     return {
@@ -26,3 +28,5 @@ TMainEnvironment TMainEnvironment::Fixed(std::string programDirectory, std::stri
         {},
     };
 }
+
+} // namespace app

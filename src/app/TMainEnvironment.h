@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace app {
+
 struct TMainEnvironment {
     // The executable's directory with its trailing '/'.
     std::function<std::string()> ProgramDirectory;
@@ -26,3 +28,5 @@ struct TMainEnvironment {
     static TMainEnvironment Fixed(std::string programDirectory, std::string systemDirectory,
                                   std::vector<std::string> localAddresses = {});
 };
+
+} // namespace app

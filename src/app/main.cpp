@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     // The windows are taken down in our own order after the loop has ended.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    auto* FrmMain = new TFrmMain();
+    auto* FrmMain = new app::TFrmMain();
     FrmMain->LoadConfig();
 
     FrmMain->ShowCentred();

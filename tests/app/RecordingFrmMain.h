@@ -5,13 +5,13 @@
 
 #include <QStringList>
 
-class RecordingFrmMain : public TFrmMain {
+class RecordingFrmMain : public app::TFrmMain {
 public:
-    using TFrmMain::TFrmMain;
+    using app::TFrmMain::TFrmMain;
     void SetStatusText(const QString& text) override
     {
         Statuses << text;
-        TFrmMain::SetStatusText(text);
+        app::TFrmMain::SetStatusText(text);
     }
     QStringList Statuses;
 };

@@ -56,26 +56,26 @@ void TestArt::everyPictureAsQtReadsIt()
     for (const QString& file : folder.entryList({QStringLiteral("*.bmp")}, QDir::Files))
         files << QFileInfo(file).completeBaseName();
     QVERIFY(files.size() >= 20);
-    QStringList packed = ArtNames();
+    QStringList packed = app::ArtNames();
     packed.sort();
     QCOMPARE(packed, files); // every bitmap is compiled in, and nothing else
     for (const QString& name : files) {
-        const QImage ours = LoadArt(name);
+        const QImage ours = app::LoadArt(name);
         const QImage qt = QImage(folder.filePath(name + ".bmp")).convertToFormat(QImage::Format_RGB32);
         QVERIFY2(!ours.isNull(), qPrintable(name));
         QCOMPARE(ours, qt);
     }
-    QVERIFY(LoadArt(QStringLiteral("no such picture")).isNull());
+    QVERIFY(app::LoadArt(QStringLiteral("no such picture")).isNull());
 }
 
 // A change to a picture (the item buttons swap theirs) leaves the compiled pixels alone.
 void TestArt::picturesAreReadOnlyViews()
 {
-    QImage picture = LoadArt(QStringLiteral("help"));
+    QImage picture = app::LoadArt(QStringLiteral("help"));
     const QImage before = picture.copy();
     picture.setPixel(0, 0, 0xFF123456u);
     QCOMPARE(picture.pixel(0, 0), 0xFF123456u);
-    QCOMPARE(LoadArt(QStringLiteral("help")), before);
+    QCOMPARE(app::LoadArt(QStringLiteral("help")), before);
 }
 
 void TestArt::bitmapShapes_data()

@@ -2,21 +2,30 @@
 // with its directories and address list handed in by the test.
 
 #include "ErrorBoxWatcher.h"
+#include "FormControl.h"
 #include "TFrmAbout.h"
 #include "TFrmMain.h"
 #include "TImage.h"
 #include "config/TConfig.h"
+#include "console/TStdIORedirect.h"
 #include "layout/WindowLayout.h"
 #include "widgets/SkinFont.h"
 #include "widgets/TBmpButton.h"
 #include "widgets/TSkinButton.h"
 #include "widgets/TSkinLabel.h"
+#include "widgets/TSkinManager.h"
 #include "widgets/TSkinMemo.h"
+#include "widgets/TSkinMenu.h"
 
 #include <QFile>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using app::TFrmAbout;
+using app::TFrmMain;
+using app::TImage;
+using app::TMainEnvironment;
 
 namespace {
 
@@ -112,6 +121,16 @@ private slots:
         QCOMPARE(label->FontColor(), color);
     }
 
+    // The parts without a face keep their form names too, and belong to the window.
+    void componentsUnderTheirFormNames()
+    {
+        QTemporaryDir dir;
+        TFrmMain form(Environment(dir, "/nonexistent-sys", {}));
+        QCOMPARE(Control<TSkinManager>(form, "sknmngr1")->parent(), &form);
+        QCOMPARE(Control<console::TStdIORedirect>(form, "DosCom1")->parent(), &form);
+        QCOMPARE(Control<TSkinMenu>(form, "pm1")->parent(), &form);
+    }
+
     void windowTakesItsPicturesSizeAndCentres()
     {
         QTemporaryDir dir;
@@ -130,7 +149,7 @@ private slots:
         TFrmMain form(Environment(dir, "/nonexistent-sys", {}));
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        form.BtnLeft1->setFocus();
+        Control<TBmpButton>(form, "BtnLeft1")->setFocus();
         QStringList seen;
         for (int i = 0; i < 9; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -186,8 +205,8 @@ private slots:
         TFrmMain form(environment);
         QCOMPARE(events, (std::vector<std::string>{"cmd.exe", "csscript.exe", "leftover runs", "program", "system", "addresses"}));
         QStringList logged;
-        for (std::size_t i = 0; i < form.MmoLog->LineCount(); ++i)
-            logged << QString::fromStdString(form.MmoLog->Line(i));
+        for (std::size_t i = 0; i < Control<TSkinMemo>(form, "MmoLog")->LineCount(); ++i)
+            logged << QString::fromStdString(Control<TSkinMemo>(form, "MmoLog")->Line(i));
         QCOMPARE(logged, log);
     }
 
@@ -201,7 +220,7 @@ private slots:
         QCOMPARE(boxes.Texts.size(), 1);
         QCOMPARE(form.size(), Layout::Window);
         QCOMPARE(form.UpdateBaseUrls().size(), std::size_t(1));
-        QCOMPARE(form.LblWxjb->Caption(), QStringLiteral("威胁级别：普通状态  IP："));
+        QCOMPARE(Control<TSkinLabel>(form, "LblWxjb")->Caption(), QStringLiteral("威胁级别：普通状态  IP："));
     }
 
     void loadConfigShowsVersionAndReportsEachBadList()
@@ -217,9 +236,9 @@ private slots:
         TFrmAbout about;
         form.SetAboutBox(&about);
         form.LoadConfig();
-        QCOMPARE(about.lblVer->Caption(), QStringLiteral("2026.12.01"));
+        QCOMPARE(Control<TSkinLabel>(about, "lblVer")->Caption(), QStringLiteral("2026.12.01"));
         QCOMPARE(about.size(), Layout::About);
-        QCOMPARE(about.lblVer->pos(), Layout::LblVer);
+        QCOMPARE(Control<TSkinLabel>(about, "lblVer")->pos(), Layout::LblVer);
         QTRY_COMPARE(boxes.Texts.size(), 2);
         QCOMPARE(boxes.Texts[0], QStringLiteral("List index out of bounds (3)"));
         QCOMPARE(boxes.Texts[1], QStringLiteral("'x' is not a valid integer value."));
@@ -230,12 +249,12 @@ private slots:
     {
         QTemporaryDir dir;
         TFrmMain form(Environment(dir, "/tmp/sys-for-test", {}));
-        const QImage up = form.BtnLeft3->Bitmaps().Up();
-        const QImage hot = form.BtnLeft3->Bitmaps().Hot();
+        const QImage up = Control<TBmpButton>(form, "BtnLeft3")->Bitmaps().Up();
+        const QImage hot = Control<TBmpButton>(form, "BtnLeft3")->Bitmaps().Hot();
         form.SwapItemBitmaps(2);
-        QCOMPARE(form.BtnLeft3->Bitmaps().Up(), hot);
-        QCOMPARE(form.BtnLeft3->Bitmaps().Hot(), up);
-        QCOMPARE(form.BtnLeft3->size(), Layout::ItemButton);
+        QCOMPARE(Control<TBmpButton>(form, "BtnLeft3")->Bitmaps().Up(), hot);
+        QCOMPARE(Control<TBmpButton>(form, "BtnLeft3")->Bitmaps().Hot(), up);
+        QCOMPARE(Control<TBmpButton>(form, "BtnLeft3")->size(), Layout::ItemButton);
     }
 
     void progressStripRevealsFromTheLeft()
@@ -245,11 +264,11 @@ private slots:
         form.show();
         form.ShowProgressStrip();
         form.SetProgressWidth(161);
-        QVERIFY(form.ImageJD->isVisible());
-        QCOMPARE(form.ImageJD->geometry(), QRect(Layout::ImageJD.topLeft(), QSize(161, Layout::ImageJD.height())));
+        QVERIFY(Control<TImage>(form, "ImageJD")->isVisible());
+        QCOMPARE(Control<TImage>(form, "ImageJD")->geometry(), QRect(Layout::ImageJD.topLeft(), QSize(161, Layout::ImageJD.height())));
         // The picture is drawn unscaled: the control shows exactly the bar's left half.
-        const QImage shown = form.ImageJD->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage bar = form.ImageJD->Picture().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = Control<TImage>(form, "ImageJD")->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage bar = Control<TImage>(form, "ImageJD")->Picture().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.size(), QSize(161, Layout::ImageJD.height()));
         QCOMPARE(shown, bar.copy(0, 0, 161, Layout::ImageJD.height()));
     }

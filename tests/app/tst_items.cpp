@@ -2,6 +2,7 @@
 // directory, run by the real console runner, with the status line recorded as it changes.
 
 #include "ErrorBoxWatcher.h"
+#include "FormControl.h"
 #include "RecordingFrmMain.h"
 #include "TFrmMain.h"
 #include "TImage.h"
@@ -18,6 +19,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+using app::TFrmMain;
+using app::TImage;
+using app::TMainEnvironment;
 
 namespace {
 
@@ -106,14 +111,14 @@ private slots:
         RecordingFrmMain form(dirs.Environment());
         form.LoadConfig();
         form.show();
-        emit form.BtnLeft1->Click();
+        emit Control<TBmpButton>(form, "BtnLeft1")->Click();
 
         // Lines the batch wrote before it ended are all delivered before the end is announced.
         QCOMPARE(form.Statuses, QStringList({Running(10), Running(20), Running(30), Running(40), Running(40) + kDone}));
-        QCOMPARE(form.ImageJD->width(), 128);
-        QVERIFY(form.ImageJD->isVisible());
-        QCOMPARE(form.MmoLog->LineCount(), std::size_t(3));
-        QCOMPARE(form.MmoLog->Line(2), std::string("line 3"));
+        QCOMPARE(Control<TImage>(form, "ImageJD")->width(), 128);
+        QVERIFY(Control<TImage>(form, "ImageJD")->isVisible());
+        QCOMPARE(Control<TSkinMemo>(form, "MmoLog")->LineCount(), std::size_t(3));
+        QCOMPARE(Control<TSkinMemo>(form, "MmoLog")->Line(2), std::string("line 3"));
         // The batch ran in the script directory with the item number and a percent sign.
         QCOMPARE(ReadFile(dirs.Sys("runs")), "1% " + QDir(dirs.scripts.path()).canonicalPath().toUtf8() + "\n");
         QCOMPARE(form.Config().RunState().Busy, 0);
@@ -143,10 +148,10 @@ private slots:
         dirs.Batch(lines);
         RecordingFrmMain form(dirs.Environment());
         form.LoadConfig();
-        emit form.BtnLeft3->Click();
+        emit Control<TBmpButton>(form, "BtnLeft3")->Click();
         QCOMPARE(form.Statuses.first(), Running(ProgressFigures(1, steps.toInt()).Percent));
         QCOMPARE(form.Statuses.last(), last + kDone);
-        QCOMPARE(form.ImageJD->width(), width);
+        QCOMPARE(Control<TImage>(form, "ImageJD")->width(), width);
         QCOMPARE(form.Config().RunState().Busy, 0);
         QCOMPARE(form.Config().RunState().ItemDoneFlags[2], 1);
     }
@@ -159,31 +164,31 @@ private slots:
         dirs.Batch(1, "printf 'first\\r\\n'; sleep 30\n");
         RecordingFrmMain form(dirs.Environment());
         form.LoadConfig();
-        const QImage up = form.BtnLeft2->Bitmaps().Up();
-        const QImage hot = form.BtnLeft2->Bitmaps().Hot();
+        const QImage up = Control<TBmpButton>(form, "BtnLeft2")->Bitmaps().Up();
+        const QImage hot = Control<TBmpButton>(form, "BtnLeft2")->Bitmaps().Hot();
 
         // Once the batch has written its first line: another item, then the stop button.
         QTimer poll;
         bool acted = false;
         connect(&poll, &QTimer::timeout, &form, [&] {
-            if (acted || form.MmoLog->LineCount() < 1)
+            if (acted || Control<TSkinMemo>(form, "MmoLog")->LineCount() < 1)
                 return;
             acted = true;
-            emit form.BtnLeft5->Click();
+            emit Control<TBmpButton>(form, "BtnLeft5")->Click();
             QCOMPARE(form.Statuses.last(), kBusy);
-            emit form.BtnStop->Click();
+            emit Control<TBmpButton>(form, "BtnStop")->Click();
         });
         poll.start(10);
         QElapsedTimer clock;
         clock.start();
-        emit form.BtnLeft2->Click();
+        emit Control<TBmpButton>(form, "BtnLeft2")->Click();
         QVERIFY(acted);
         QVERIFY(clock.elapsed() < 20000); // ended by the stop, not by the batch
         QCOMPARE(ReadFile(dirs.Sys("runs")).count('\n'), 1);
         QVERIFY(form.Statuses.last().endsWith(kDone));
         // The first run gives the finished look and records the flag at once.
-        QCOMPARE(form.BtnLeft2->Bitmaps().Up(), hot);
-        QCOMPARE(form.BtnLeft2->Bitmaps().Hot(), up);
+        QCOMPARE(Control<TBmpButton>(form, "BtnLeft2")->Bitmaps().Up(), hot);
+        QCOMPARE(Control<TBmpButton>(form, "BtnLeft2")->Bitmaps().Hot(), up);
         QVERIFY(ReadFile(dirs.Prog("system.ini")).contains("CommandDone=0,1,0,0,0,0"));
         QCOMPARE(form.Config().RunState().Busy, 0);
     }
@@ -196,16 +201,16 @@ private slots:
         dirs.Batch(1);
         RecordingFrmMain form(dirs.Environment());
         form.LoadConfig();
-        const QImage up1 = form.BtnLeft1->Bitmaps().Up();
-        const QImage up4 = form.BtnLeft4->Bitmaps().Up();
+        const QImage up1 = Control<TBmpButton>(form, "BtnLeft1")->Bitmaps().Up();
+        const QImage up4 = Control<TBmpButton>(form, "BtnLeft4")->Bitmaps().Up();
 
-        emit form.BtnLeft1->Click();
-        QCOMPARE(form.BtnLeft1->Bitmaps().Up(), up1);
+        emit Control<TBmpButton>(form, "BtnLeft1")->Click();
+        QCOMPARE(Control<TBmpButton>(form, "BtnLeft1")->Bitmaps().Up(), up1);
         QCOMPARE(form.Config().RunState().ItemDoneFlags[0], -1);
 
-        emit form.BtnLeft4->Click();
-        emit form.BtnLeft4->Click();
-        QCOMPARE(form.BtnLeft4->Bitmaps().Hot(), up4); // swapped once, not back
+        emit Control<TBmpButton>(form, "BtnLeft4")->Click();
+        emit Control<TBmpButton>(form, "BtnLeft4")->Click();
+        QCOMPARE(Control<TBmpButton>(form, "BtnLeft4")->Bitmaps().Hot(), up4); // swapped once, not back
         QCOMPARE(form.Config().RunState().ItemDoneFlags[3], 1);
         form.SaveConfig();
         QVERIFY(ReadFile(dirs.Prog("system.ini")).contains("CommandDone=-1,0,0,1,0,0"));
@@ -221,7 +226,7 @@ private slots:
         ErrorBoxWatcher boxes;
         RecordingFrmMain form(dirs.Environment());
         form.LoadConfig();
-        emit form.BtnLeft2->Click();
+        emit Control<TBmpButton>(form, "BtnLeft2")->Click();
         QCOMPARE(form.Config().RunState().ItemDoneFlags[1], 1);
         QVERIFY(form.Statuses.last().endsWith(kDone));
         QTest::qWait(50);
@@ -237,12 +242,12 @@ private slots:
         dirs.Steps("1,1,1,1,1,1", "0,1,0,0,0,-1");
         dirs.Batch(0);
         TFrmMain form(dirs.Environment());
-        const QImage up2 = form.BtnLeft2->Bitmaps().Up();
-        const QImage up6 = form.BtnLeft6->Bitmaps().Up();
+        const QImage up2 = Control<TBmpButton>(form, "BtnLeft2")->Bitmaps().Up();
+        const QImage up6 = Control<TBmpButton>(form, "BtnLeft6")->Bitmaps().Up();
         form.LoadConfig();
         form.show();
-        QCOMPARE(form.BtnLeft2->Bitmaps().Hot(), up2);
-        QCOMPARE(form.BtnLeft6->Bitmaps().Up(), up6);
+        QCOMPARE(Control<TBmpButton>(form, "BtnLeft2")->Bitmaps().Hot(), up2);
+        QCOMPARE(Control<TBmpButton>(form, "BtnLeft6")->Bitmaps().Up(), up6);
     }
 
     // OutPut.dll without System.dll: XCACLS.vbs is written, "File not found" is shown, the
@@ -260,14 +265,14 @@ private slots:
         QCOMPARE(ReadFile(dirs.Sys("XCACLS.vbs")), QByteArray("echo companion\n"));
         QVERIFY(!QFile::exists(dirs.Sys("Main.bat")));
 
-        emit form.BtnLeft1->Click();
+        emit Control<TBmpButton>(form, "BtnLeft1")->Click();
         QTRY_COMPARE(boxes.Texts.size(), 2);
         QCOMPARE(boxes.Texts[1], QStringLiteral("File not found."));
         QCOMPARE(form.Config().RunState().Busy, 0);
         QCOMPARE(form.Config().RunState().ItemDoneFlags[0], 0);
 
         WriteFile(dirs.Prog("System.dll"), Packed(QByteArray("printf 'x\\r\\n'\n")));
-        emit form.BtnLeft1->Click();
+        emit Control<TBmpButton>(form, "BtnLeft1")->Click();
         QCOMPARE(boxes.Texts.size(), 2);
         QCOMPARE(form.Statuses.last(), Running(100) + kDone);
     }
@@ -279,9 +284,9 @@ private slots:
         RecordingFrmMain form(dirs.Environment());
         form.LoadConfig();
         form.Statuses.clear();
-        emit form.BtnLeft1->Click();
+        emit Control<TBmpButton>(form, "BtnLeft1")->Click();
         QCOMPARE(form.Statuses, QStringList({QStringLiteral("请先检测更新，再执行指令！")}));
-        QVERIFY(form.ImageJD->isHidden());
+        QVERIFY(Control<TImage>(form, "ImageJD")->isHidden());
         QCOMPARE(form.Config().RunState().Busy, 0);
     }
 
@@ -325,8 +330,8 @@ private slots:
         RecordingFrmMain form(dirs.Environment());
         form.LoadConfig();
         form.show();
-        QTimer::singleShot(0, &form, [&] { emit form.BtnLeft6->Click(); });
-        QTimer::singleShot(200, &form, [&] { emit form.BtnClose->Click(); });
+        QTimer::singleShot(0, &form, [&] { emit Control<TBmpButton>(form, "BtnLeft6")->Click(); });
+        QTimer::singleShot(200, &form, [&] { emit Control<TBmpButton>(form, "BtnClose")->Click(); });
         QCoreApplication::exec();
         QVERIFY(ReadFile(dirs.Sys("runs")).contains("ended"));
         QVERIFY(form.Statuses.last().endsWith(kDone));

@@ -1,8 +1,10 @@
 // The pop-up menu, the about box and the update check reached from the menu.
 
-#include "TFrmAbout.h"
+#include "FormControl.h"
 #include "RecordingFrmMain.h"
+#include "TFrmAbout.h"
 #include "TFrmMain.h"
+#include "TImage.h"
 #include "layout/WindowLayout.h"
 #include "widgets/TSkinLabel.h"
 #include "widgets/TSkinMenu.h"
@@ -11,8 +13,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+using app::TFrmAbout;
+using app::TFrmMain;
+using app::TImage;
+using app::TMainEnvironment;
 
+namespace {
 
 TMainEnvironment Environment(const QTemporaryDir& dir)
 {
@@ -47,15 +53,15 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-        form.imgHelpClick();
-        QTRY_VERIFY(form.pm1->isVisible());
-        QCOMPARE(form.pm1->pos(), menu);
-        QCOMPARE(form.pm1->actions().size(), 4);
-        QCOMPARE(form.pm1->ExtraLine().Caption, QStringLiteral("帮助与支持"));
-        QVERIFY(!form.pm1->ExtraLineShown());
-        form.pm1->hide();
+        QTest::mouseClick(Control<TImage>(form, "imgHelp"), Qt::LeftButton);
+        QTRY_VERIFY(Control<TSkinMenu>(form, "pm1")->isVisible());
+        QCOMPARE(Control<TSkinMenu>(form, "pm1")->pos(), menu);
+        QCOMPARE(Control<TSkinMenu>(form, "pm1")->actions().size(), 4);
+        QCOMPARE(Control<TSkinMenu>(form, "pm1")->ExtraLine().Caption, QStringLiteral("帮助与支持"));
+        QVERIFY(!Control<TSkinMenu>(form, "pm1")->ExtraLineShown());
+        Control<TSkinMenu>(form, "pm1")->hide();
 
-        form.N3->trigger();
+        Control<QAction>(form, "N3")->trigger();
         QTRY_VERIFY(box.isVisible());
         QCOMPARE(box.pos(), about);
         QCOMPARE(box.size(), Layout::About);
@@ -67,7 +73,7 @@ private slots:
         QTemporaryDir dir;
         TFrmMain form(Environment(dir));
         QStringList captions;
-        for (QAction* item : form.pm1->actions())
+        for (QAction* item : Control<TSkinMenu>(form, "pm1")->actions())
             captions << item->objectName() + ":" + item->text();
         QCOMPARE(captions, QStringList({"N5:帮助", "N2:获取支持", "N3:关于", "N4:检测更新"}));
     }
@@ -82,12 +88,12 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
 
-        form.N3->trigger();
+        Control<QAction>(form, "N3")->trigger();
         QVERIFY(QTest::qWaitForWindowActive(&box));
         form.activateWindow();
         QTRY_VERIFY(!box.isVisible());
 
-        form.N3->trigger();
+        Control<QAction>(form, "N3")->trigger();
         QTRY_VERIFY(box.isVisible());
         form.SetAboutBox(nullptr);
     }
@@ -103,15 +109,15 @@ private slots:
         QVERIFY(form.findChild<TFrmAbout*>() == nullptr);
 
         form.SetVersionText("2026.12.13");
-        form.N3->trigger();
+        Control<QAction>(form, "N3")->trigger();
         auto* box = form.findChild<TFrmAbout*>();
         QVERIFY(box != nullptr);
         QTRY_VERIFY(box->isVisible());
-        QCOMPARE(box->lblVer->Caption(), QStringLiteral("2026.12.13"));
+        QCOMPARE(Control<TSkinLabel>(*box, "lblVer")->Caption(), QStringLiteral("2026.12.13"));
 
         form.SetVersionText("2026.12.14");
-        QCOMPARE(box->lblVer->Caption(), QStringLiteral("2026.12.14"));
-        form.N3->trigger();
+        QCOMPARE(Control<TSkinLabel>(*box, "lblVer")->Caption(), QStringLiteral("2026.12.14"));
+        Control<QAction>(form, "N3")->trigger();
         QCOMPARE(form.findChildren<TFrmAbout*>().size(), 1);
     }
 
@@ -122,7 +128,7 @@ private slots:
         RecordingFrmMain form(Environment(dir));
         QVERIFY(!form.findChild<QWidget*>("BtnChkUpdate")->isVisible());
         form.Statuses.clear();
-        form.N4->trigger();
+        Control<QAction>(form, "N4")->trigger();
         QVERIFY(!form.Statuses.isEmpty());
         QCOMPARE(form.Statuses.first(), QStringLiteral("检测版本更新......"));
     }

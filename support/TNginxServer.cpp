@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -51,6 +52,20 @@ bool Accepts(std::uint16_t port)
 }
 
 } // namespace
+
+TNginxServer::TOwnDir::TOwnDir()
+{
+    std::string pattern = (fs::temp_directory_path() / "xh-nginx-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("nginx: cannot make its directory");
+    Path = pattern;
+}
+
+TNginxServer::TOwnDir::~TOwnDir()
+{
+    std::error_code ec;
+    fs::remove_all(Path, ec);
+}
 
 bool TNginxServer::Available() { return ::access(Binary, X_OK) == 0; }
 

@@ -3,8 +3,6 @@
 // port, with its configuration, logs, pid file, temp paths and document root in a
 // private temporary directory. Stopped (only that child) and cleaned up on destruction.
 
-#include "common/TempDir.h"
-
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
@@ -34,8 +32,16 @@ public:
 private:
     void Start();
     std::vector<std::string> ReadAccessLog() const;
-    TTempDir FTemp;
-    const std::string FDir = FTemp.Path().substr(0, FTemp.Path().size() - 1); // without the trailing '/'
+    // A private directory under the temporary one, removed with everything in it afterwards.
+    struct TOwnDir {
+        TOwnDir();
+        ~TOwnDir();
+        TOwnDir(const TOwnDir&) = delete;
+        TOwnDir& operator=(const TOwnDir&) = delete;
+        std::string Path; // without a trailing '/'
+    };
+    TOwnDir FTemp;
+    const std::string FDir = FTemp.Path;
     const std::string FRoot = FDir + "/www";
     std::string FExtra;
     std::uint16_t FPort = 0;
