@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     if (argc < 3)
         return 2; // the program directory and the system directory, made by bench_startup
 
-    StartFontSetUp();
+    widgets::StartFontSetUp();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     app::TMainEnvironment environment = app::TMainEnvironment::Fixed(std::string(argv[1]) + "/", argv[2]);

@@ -20,6 +20,9 @@
 #include <string>
 
 
+using widgets::TBmpButton;
+using widgets::TSkinMemo;
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -7,7 +7,7 @@ namespace app {
 
 void ShowHandlerError(const std::exception& error)
 {
-    ShowErrorBox(widgets::FromCodePage(error.what()));
+    widgets::ShowErrorBox(widgets::FromCodePage(error.what()));
 }
 
 } // namespace app

@@ -9,6 +9,9 @@
 
 #include <QEvent>
 
+using widgets::SkinFont;
+using widgets::TSkinLabel;
+
 namespace app {
 
 TFrmAbout::TFrmAbout(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)

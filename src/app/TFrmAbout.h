@@ -3,7 +3,9 @@
 
 #include <QWidget>
 
+namespace widgets {
 class TSkinLabel;
+}
 
 namespace app {
 
@@ -27,7 +29,7 @@ protected:
 private:
     // Controls, under their form names (each also its objectName).
     TImage* img1 = nullptr;
-    TSkinLabel* lblVer = nullptr;
+    widgets::TSkinLabel* lblVer = nullptr;
 
     void FormCreate();
     void FormDeactivate();

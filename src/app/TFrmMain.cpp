@@ -36,6 +36,16 @@
 
 #include <system_error>
 
+using widgets::SkinFont;
+using widgets::TBmpButton;
+using widgets::TButtonBitmaps;
+using widgets::TPaintPacer;
+using widgets::TSkinButton;
+using widgets::TSkinLabel;
+using widgets::TSkinManager;
+using widgets::TSkinMemo;
+using widgets::TSkinMenu;
+
 namespace app {
 
 namespace {

@@ -15,21 +15,23 @@
 #include <string>
 #include <vector>
 
-class TSkinLabel;
-class TSkinMemo;
-class TSkinButton;
-class TBmpButton;
 class TConfig;
-class TSkinManager;
 class TItemRunner;
 class TUpdateCheck;
 class THttpClient;
 class TAntiFreeze;
-class TSkinMenu;
 class QAction;
 namespace console {
 class TStdIORedirect;
 }
+namespace widgets {
+class TBmpButton;
+class TSkinButton;
+class TSkinLabel;
+class TSkinManager;
+class TSkinMemo;
+class TSkinMenu;
+} // namespace widgets
 
 namespace app {
 
@@ -78,29 +80,29 @@ protected:
 private:
     // Controls, under their form names (each also its objectName, by which tests find it).
     TImage* Image1 = nullptr;
-    TSkinLabel* LblWxjb = nullptr;
-    TSkinLabel* LblOs = nullptr;
-    TSkinLabel* LblInfo = nullptr;
+    widgets::TSkinLabel* LblWxjb = nullptr;
+    widgets::TSkinLabel* LblOs = nullptr;
+    widgets::TSkinLabel* LblInfo = nullptr;
     TImage* ImageJD = nullptr;
     TImage* imgHelp = nullptr;
-    TBmpButton* BtnLeft1 = nullptr;
-    TBmpButton* BtnLeft2 = nullptr;
-    TBmpButton* BtnLeft3 = nullptr;
-    TBmpButton* BtnLeft4 = nullptr;
-    TBmpButton* BtnLeft5 = nullptr;
-    TBmpButton* BtnLeft6 = nullptr;
-    TBmpButton* BtnClose = nullptr;
-    TBmpButton* BtnStop = nullptr;
-    TSkinMemo* MmoLog = nullptr;
-    TSkinButton* BtnChkUpdate = nullptr;
-    TSkinButton* BtnTest = nullptr;
+    widgets::TBmpButton* BtnLeft1 = nullptr;
+    widgets::TBmpButton* BtnLeft2 = nullptr;
+    widgets::TBmpButton* BtnLeft3 = nullptr;
+    widgets::TBmpButton* BtnLeft4 = nullptr;
+    widgets::TBmpButton* BtnLeft5 = nullptr;
+    widgets::TBmpButton* BtnLeft6 = nullptr;
+    widgets::TBmpButton* BtnClose = nullptr;
+    widgets::TBmpButton* BtnStop = nullptr;
+    widgets::TSkinMemo* MmoLog = nullptr;
+    widgets::TSkinButton* BtnChkUpdate = nullptr;
+    widgets::TSkinButton* BtnTest = nullptr;
 
     // Components without a face.
-    TSkinManager* sknmngr1 = nullptr;
+    widgets::TSkinManager* sknmngr1 = nullptr;
     console::TStdIORedirect* DosCom1 = nullptr;
     std::unique_ptr<TAntiFreeze> antiFreeze1;
     std::unique_ptr<THttpClient> Http1;
-    TSkinMenu* pm1 = nullptr;
+    widgets::TSkinMenu* pm1 = nullptr;
     QAction* N5 = nullptr;
     QAction* N2 = nullptr;
     QAction* N3 = nullptr;
@@ -114,7 +116,7 @@ private:
     void Image1MouseDown(Qt::MouseButton button, QPoint pos);
     void btnCloseClick();
     void btnStopClick();
-    void BtnLeft1Click(TBmpButton* sender);
+    void BtnLeft1Click(widgets::TBmpButton* sender);
     void BtnChkUpdateClick();
     void BtnTestClick();
     void DosCom1OutputText(QObject* sender, const std::string& st);
@@ -126,10 +128,10 @@ private:
     void N4Click();
     void sknmngr1GetMenuExtraLineData(QString& caption);
 
-    std::array<TBmpButton*, 6> ItemButtons() const;
+    std::array<widgets::TBmpButton*, 6> ItemButtons() const;
     void CreateControls();
     void CreateMenu();
-    TBmpButton* CreateItemButton(int tag, QPoint pos);
+    widgets::TBmpButton* CreateItemButton(int tag, QPoint pos);
 
     // The consoles that the start-up walks of the process list ended by name.
     struct TLeftoverReport {

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+using widgets::TSkinMenu;
+
 namespace app {
 
 TMenuAnchor::TMenuAnchor(const QWidget& window, const QWidget& anchor, TSkinMenu& menu)

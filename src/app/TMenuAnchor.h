@@ -8,14 +8,16 @@
 #include <QPoint>
 
 class QWidget;
+namespace widgets {
 class TSkinMenu;
+}
 
 namespace app {
 
 class TMenuAnchor {
 public:
     // window: the top-level window; anchor: the picture on it the menu belongs to.
-    TMenuAnchor(const QWidget& window, const QWidget& anchor, TSkinMenu& menu);
+    TMenuAnchor(const QWidget& window, const QWidget& anchor, widgets::TSkinMenu& menu);
 
     // The screen point the menu's top-left corner goes to now.
     QPoint Point() const;
@@ -24,7 +26,7 @@ public:
 private:
     const QWidget& FWindow;
     const QWidget& FAnchor;
-    TSkinMenu& FMenu;
+    widgets::TSkinMenu& FMenu;
 };
 
 } // namespace app

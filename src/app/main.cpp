@@ -23,7 +23,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    StartFontSetUp();
+    widgets::StartFontSetUp();
     QApplication application(argc, argv);
     // The windows are taken down in our own order after the loop has ended.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+namespace widgets {
+
 QString ErrorBoxText(const QString& message)
 {
     if (message.isEmpty() || message.back().unicode() <= u'.')
@@ -38,3 +40,5 @@ void ShowErrorBox(const QString& message, QWidget* parent)
     box.setPalette(TSkinManager::SkinPalette());
     box.exec();
 }
+
+} // namespace widgets

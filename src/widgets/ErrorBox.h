@@ -13,6 +13,8 @@
 
 class QWidget;
 
+namespace widgets {
+
 inline constexpr const char* ErrorBoxObjectName = "xhErrorBox";
 
 // The message with a full stop appended, unless it is empty or its last character's
@@ -25,3 +27,5 @@ QString ApplicationTitle(const QString& exePath);
 
 // Shows the box, skinned, and waits until it is closed.
 void ShowErrorBox(const QString& message, QWidget* parent = nullptr);
+
+} // namespace widgets

@@ -9,6 +9,8 @@
 #include <future>
 #include <system_error>
 
+namespace widgets {
+
 namespace {
 
 std::future<void>& FontSetUp()
@@ -64,3 +66,5 @@ QFont SkinFont(const QString& family, int pixelHeight)
     font.setPixelSize(std::max(1, std::abs(pixelHeight)));
     return font;
 }
+
+} // namespace widgets

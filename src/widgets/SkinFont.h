@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace widgets {
+
 // The families tried after the one asked for, in order.
 QStringList SkinFallbackFamilies();
 
@@ -18,3 +20,5 @@ QFont SkinFont(const QString& family, int pixelHeight);
 // then pass beside the application's own set-up instead of before the first label. The
 // first SkinFont waits for it; fonts asked for elsewhere meanwhile are still served.
 void StartFontSetUp();
+
+} // namespace widgets

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace widgets {
+
 namespace {
 
 // The system colours the embossed copy is drawn in.
@@ -316,3 +318,5 @@ void TBmpButton::changeEvent(QEvent* event)
     }
     QWidget::changeEvent(event);
 }
+
+} // namespace widgets

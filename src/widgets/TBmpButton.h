@@ -17,6 +17,8 @@
 
 #include <map>
 
+namespace widgets {
+
 enum class TButtonPaintState { Rest, Disabled, Pressed, StayDown };
 
 // Which picture a paint draws. GreyedUp is the embossed grey copy of Up made for a
@@ -99,3 +101,5 @@ private:
     // Pictures with the key colour made transparent, built on first use.
     std::map<TButtonPicture, QPixmap> FPixmaps;
 };
+
+} // namespace widgets

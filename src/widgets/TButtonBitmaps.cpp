@@ -1,5 +1,7 @@
 #include "TButtonBitmaps.h"
 
+namespace widgets {
+
 const QColor TButtonBitmaps::DefaultTransparentColor(0x80, 0x80, 0x00);
 
 TButtonBitmaps::TButtonBitmaps(QObject* parent)
@@ -23,3 +25,5 @@ void TButtonBitmaps::SetTransparentColor(const QColor& color)
     FTransparentColor = color;
     emit Changed();
 }
+
+} // namespace widgets

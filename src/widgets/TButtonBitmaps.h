@@ -9,6 +9,8 @@
 
 #include <array>
 
+namespace widgets {
+
 // The six slots, in their stored order.
 enum class TBitmapSlot { Up, UpAndFocused, Disabled, Down, StayDown, Hot };
 
@@ -50,3 +52,5 @@ private:
     std::array<QImage, SlotCount> FSlots;
     QColor FTransparentColor = DefaultTransparentColor;
 };
+
+} // namespace widgets

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace widgets {
+
 TPaintPacer::TPaintPacer(QWidget* window) : QObject(window), FWindow(window)
 {
     FHeld.setSingleShot(true);
@@ -47,3 +49,5 @@ void TPaintPacer::Deliver()
     QCoreApplication::sendEvent(FWindow, &request);
     FDelivering = false;
 }
+
+} // namespace widgets

@@ -14,6 +14,8 @@
 
 class QWidget;
 
+namespace widgets {
+
 class TPaintPacer : public QObject {
     Q_OBJECT
 public:
@@ -34,3 +36,5 @@ private:
     QTimer FHeld;              // runs while an update request is held back
     bool FDelivering = false;  // the held request is on its way to the window
 };
+
+} // namespace widgets

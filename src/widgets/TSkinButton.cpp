@@ -2,6 +2,8 @@
 
 #include "TSkinManager.h"
 
+namespace widgets {
+
 TSkinButton::TSkinButton(QWidget* parent)
     : QPushButton(parent)
 {
@@ -13,3 +15,5 @@ TSkinButton::TSkinButton(const QString& caption, QWidget* parent)
 {
     setText(caption);
 }
+
+} // namespace widgets

@@ -4,9 +4,13 @@
 
 #include <QPushButton>
 
+namespace widgets {
+
 class TSkinButton : public QPushButton {
     Q_OBJECT
 public:
     explicit TSkinButton(QWidget* parent = nullptr);
     TSkinButton(const QString& caption, QWidget* parent = nullptr);
 };
+
+} // namespace widgets

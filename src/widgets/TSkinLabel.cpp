@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace widgets {
+
 namespace {
 constexpr int TextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
 }
@@ -76,3 +78,5 @@ void TSkinLabel::changeEvent(QEvent* event)
     }
     QWidget::changeEvent(event);
 }
+
+} // namespace widgets

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+namespace widgets {
+
 class TSkinLabel : public QWidget {
     Q_OBJECT
 public:
@@ -39,3 +41,5 @@ private:
     bool FAutoSize = true;
     QColor FFontColor = Qt::black;
 };
+
+} // namespace widgets

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QToolTip>
 
+namespace widgets {
+
 const QColor TSkinManager::FaceColor(0x3B, 0x3B, 0x3B);
 const QColor TSkinManager::TextColor(0xC0, 0xC0, 0xC0);
 const QColor TSkinManager::DisabledTextColor(0x80, 0x80, 0x80);
@@ -69,3 +71,5 @@ TSkinManager::TExtraLine TSkinManager::PrepareMenuExtraLine(QMenu& menu) const
         OnGetMenuExtraLineData(menu, line.SkinSection, line.Caption, line.DrawCaption);
     return line;
 }
+
+} // namespace widgets

@@ -14,6 +14,9 @@
 #include <functional>
 
 class QApplication;
+
+namespace widgets {
+
 class TSkinMenu;
 
 // Which windows the skin draws: standard forms and standard dialogs; the rule that would
@@ -82,3 +85,5 @@ public:
     };
     TExtraLine PrepareMenuExtraLine(QMenu& menu) const;
 };
+
+} // namespace widgets

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace widgets {
+
 namespace {
 
 // The log holds code-page bytes.
@@ -64,3 +66,5 @@ void TSkinMemo::paintEvent(QPaintEvent* event)
                          ForScreen(FBytes.data() + begin, end - begin));
     }
 }
+
+} // namespace widgets

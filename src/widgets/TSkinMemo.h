@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace widgets {
+
 class TSkinMemo : public QFrame {
     Q_OBJECT
 public:
@@ -34,3 +36,5 @@ private:
     std::string FBytes;
     std::vector<std::size_t> FStarts;
 };
+
+} // namespace widgets

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace widgets {
+
 TSkinMenu::TSkinMenu(TSkinManager* manager, QWidget* parent)
     : QMenu(parent)
     , FManager(manager)
@@ -79,3 +81,5 @@ void TSkinMenu::mouseReleaseEvent(QMouseEvent* event)
     }
     QMenu::mouseReleaseEvent(event);
 }
+
+} // namespace widgets

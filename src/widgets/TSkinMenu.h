@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QPointer>
 
+namespace widgets {
+
 class TSkinStyle;
 
 class TSkinMenu : public QMenu {
@@ -38,3 +40,5 @@ private:
     bool FExtraLineShown = false;
     bool FPrepared = false; // PopupAt has prepared the showing under way
 };
+
+} // namespace widgets

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace widgets {
+
 TSkinStyle::TSkinStyle()
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
 {
@@ -160,3 +162,5 @@ QSize TSkinStyle::sizeFromContents(ContentsType type, const QStyleOption* option
     return {std::max(width, size.width() + IconStripWidth + 2 * TextGap + 12),
             std::max(metrics.height() + 8, 22)};
 }
+
+} // namespace widgets

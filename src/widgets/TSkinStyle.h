@@ -6,6 +6,10 @@
 
 #include <QProxyStyle>
 
+class QStyleOptionMenuItem;
+
+namespace widgets {
+
 class TSkinStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -29,5 +33,7 @@ public:
                     const QWidget* widget = nullptr) const override;
 
 private:
-    void DrawMenuItem(const class QStyleOptionMenuItem& item, QPainter* painter, const QWidget* widget) const;
+    void DrawMenuItem(const QStyleOptionMenuItem& item, QPainter* painter, const QWidget* widget) const;
 };
+
+} // namespace widgets

@@ -18,7 +18,7 @@ public:
         QObject::connect(&FTimer, &QTimer::timeout, [this] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 auto* box = qobject_cast<QMessageBox*>(widget);
-                if (box && box->isVisible() && box->objectName() == QLatin1String(ErrorBoxObjectName)) {
+                if (box && box->isVisible() && box->objectName() == QLatin1String(widgets::ErrorBoxObjectName)) {
                     Texts << box->text();
                     Titles << box->windowTitle();
                     box->button(QMessageBox::Ok)->click();

@@ -26,6 +26,12 @@ using app::TFrmAbout;
 using app::TFrmMain;
 using app::TImage;
 using app::TMainEnvironment;
+using widgets::SkinFont;
+using widgets::TBmpButton;
+using widgets::TSkinLabel;
+using widgets::TSkinManager;
+using widgets::TSkinMemo;
+using widgets::TSkinMenu;
 
 namespace {
 

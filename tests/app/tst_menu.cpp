@@ -17,6 +17,8 @@ using app::TFrmAbout;
 using app::TFrmMain;
 using app::TImage;
 using app::TMainEnvironment;
+using widgets::TSkinLabel;
+using widgets::TSkinMenu;
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace widgets;
+
 namespace {
 
 const QColor Olive(0x80, 0x80, 0x00);

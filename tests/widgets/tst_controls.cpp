@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace widgets;
+
 namespace {
 
 const QColor Face(0x00, 0x00, 0xFF);

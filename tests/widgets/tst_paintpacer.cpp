@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QTest>
 
+using namespace widgets;
+
 namespace {
 
 // Paints the value it was last given and remembers what it painted.

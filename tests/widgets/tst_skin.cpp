@@ -15,6 +15,8 @@
 
 #include <functional>
 
+using namespace widgets;
+
 namespace {
 
 const QColor Face(0x3B, 0x3B, 0x3B);
