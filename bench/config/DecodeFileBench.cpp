@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using config::DecodeFile;
+
 namespace {
 
 double Seconds(const std::chrono::steady_clock::duration d)

@@ -36,6 +36,10 @@
 
 #include <system_error>
 
+using config::DeployAtStartUp;
+using config::RemoveScripts;
+using config::TConfig;
+using config::TRunState;
 using widgets::SkinFont;
 using widgets::TBmpButton;
 using widgets::TButtonBitmaps;

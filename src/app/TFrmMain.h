@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-class TConfig;
 class TItemRunner;
 class TUpdateCheck;
 class THttpClient;
@@ -32,6 +31,9 @@ class TSkinManager;
 class TSkinMemo;
 class TSkinMenu;
 } // namespace widgets
+namespace config {
+class TConfig;
+}
 
 namespace app {
 
@@ -40,7 +42,7 @@ class TFaceMove;
 class TMenuAnchor;
 class TFrmAbout;
 
-class TFrmMain : public QWidget, public TFace {
+class TFrmMain : public QWidget, public config::TFace {
     Q_OBJECT
 public:
     explicit TFrmMain(TMainEnvironment environment = TMainEnvironment::System(), QWidget* parent = nullptr);
@@ -55,7 +57,7 @@ public:
     const std::string& ProgramDirectory() const { return FProgramDirectory; }
     const std::string& ScriptDirectory() const { return FScriptDirectory; }
     const std::vector<std::string>& UpdateBaseUrls() const { return FUpdateBaseUrls; }
-    TConfig& Config() { return *FConfig; }
+    config::TConfig& Config() { return *FConfig; }
 
     // system.ini: read at start-up (one error box per list that does not parse), written
     // back at shut-down.
@@ -150,7 +152,7 @@ private:
     std::string FProgramDirectory;
     std::string FScriptDirectory;
     std::vector<std::string> FUpdateBaseUrls;
-    std::unique_ptr<TConfig> FConfig;
+    std::unique_ptr<config::TConfig> FConfig;
     std::unique_ptr<TItemRunner> FItems;
     std::unique_ptr<TUpdateCheck> FUpdate;
     bool FShown = false;

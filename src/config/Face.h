@@ -5,6 +5,8 @@
 #include <QString>
 #include <string>
 
+namespace config {
+
 class TFace {
 public:
     virtual ~TFace() = default;
@@ -26,3 +28,5 @@ public:
     // Clicks the hidden update button from code.
     virtual void ClickCheckUpdate() = 0;
 };
+
+} // namespace config

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace config {
+
 namespace {
 
 constexpr bool IsSeparatorBlank(char c) { return platform::ascii::IsControlOrSpace(c); }
@@ -84,3 +86,5 @@ void ParseCountList(const std::string& text, std::int32_t (&target)[6])
     int stored = 0;
     StoreCountList(SplitCountList(text), target, stored);
 }
+
+} // namespace config

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace config {
+
 struct TCountListEntry {
     std::string Text;   // the entry as split: quotes removed, doubled quotes made single
     // The entry as it stands in the text, quotes included; a quote the text left open is
@@ -30,3 +32,5 @@ void StoreCountList(const std::vector<TCountListEntry>& entries, std::int32_t (&
 
 // StoreCountList of SplitCountList(text).
 void ParseCountList(const std::string& text, std::int32_t (&target)[6]);
+
+} // namespace config

@@ -11,6 +11,8 @@
 #include <memory>
 #include <unistd.h>
 
+namespace config {
+
 using platform::EInOutError;
 using platform::InOutErrorFromErrno;
 using platform::UniqueFd;
@@ -106,3 +108,5 @@ void DeleteScripts(const std::string& scriptDir)
     platform::DeleteFileA(scriptDir + ScriptFiles::Companion);
     platform::DeleteFileA(scriptDir + ScriptFiles::Batch);
 }
+
+} // namespace config

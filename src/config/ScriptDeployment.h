@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace config {
+
 class TFace;
 
 namespace ScriptFiles {
@@ -43,3 +45,5 @@ void RemoveScripts(const std::string& scriptDir);
 // After an update has stored new packed files: delete XCACLS.vbs and then Main.bat,
 // whichever are there, so that the next item deploys the new ones. Failures are ignored.
 void DeleteScripts(const std::string& scriptDir);
+
+} // namespace config

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace config {
+
 namespace {
 
 const char* const Section = "Config";
@@ -134,3 +136,5 @@ void TConfig::SaveUpdate(const std::string& stepsText, const std::string& client
     WriteKey("Steps", stepsText);
     WriteKey("ClientVersion", clientVersion);
 }
+
+} // namespace config

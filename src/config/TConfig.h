@@ -25,6 +25,8 @@
 #include <optional>
 #include <string>
 
+namespace config {
+
 class TFace;
 
 class TConfig {
@@ -81,3 +83,5 @@ private:
     // CommandDone entries the load could not store, as the file had them.
     std::array<std::optional<std::string>, TRunState::ItemCount> FKeptDoneEntries;
 };
+
+} // namespace config

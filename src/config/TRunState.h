@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace config {
+
 struct TRunState {
     // The six hardening items, index 0 to 5 for items 1 to 6.
     static constexpr int ItemCount = 6;
@@ -24,3 +26,5 @@ struct TRunState {
     std::int32_t ProgressTotal = 0;
     std::int32_t ProgressCount = 0;
 };
+
+} // namespace config

@@ -7,6 +7,10 @@
 
 #include <QCoreApplication>
 
+using config::TConfig;
+using config::TFace;
+using config::TRunState;
+
 namespace {
 const QString kBusyText = QStringLiteral("正在执行另一个任务，请稍候......");
 }
@@ -38,7 +42,7 @@ void TItemRunner::ItemClick(int tag)
     try {
         if (FScriptDir.empty())
             throw platform::Exception("The system directory is not known; no item can run.");
-        if (!DeployIfMissing(FFace, FProgramDir, FScriptDir)) {
+        if (!config::DeployIfMissing(FFace, FProgramDir, FScriptDir)) {
             state.Busy = 0;
             return;
         }
@@ -48,7 +52,7 @@ void TItemRunner::ItemClick(int tag)
         AdvanceProgress();
 
         platform::ChDir(FScriptDir);
-        const std::string commandLine = FScriptDir + ScriptFiles::Batch + " " + std::to_string(tag + 1) + "%";
+        const std::string commandLine = FScriptDir + config::ScriptFiles::Batch + " " + std::to_string(tag + 1) + "%";
         FDosCom.Run(std::string(), commandLine, std::string());
 
         // The exit code is not looked at: a failed or stopped batch still counts as a run.

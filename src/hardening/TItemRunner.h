@@ -28,7 +28,7 @@ class TItemRunner {
 public:
     // Directories end in '/'. `otherTaskBusy` tells whether something else that must not run
     // beside an item (the update check waiting on the network) is under way.
-    TItemRunner(TFace& face, TConfig& config, console::TStdIORedirect& dosCom, std::string programDir,
+    TItemRunner(config::TFace& face, config::TConfig& config, console::TStdIORedirect& dosCom, std::string programDir,
                 std::string scriptDir, std::function<bool()> otherTaskBusy = {});
 
     // The shared click handler of the six item buttons; tag 0 to 5. Returns after the batch
@@ -44,8 +44,8 @@ public:
     void Stop();
 
 private:
-    TFace& FFace;
-    TConfig& FConfig;
+    config::TFace& FFace;
+    config::TConfig& FConfig;
     console::TStdIORedirect& FDosCom;
     std::string FProgramDir;
     std::string FScriptDir;

@@ -18,6 +18,10 @@
 #include <new>
 #include <stdexcept>
 
+using config::TConfig;
+using config::TFace;
+using config::TRunState;
+
 namespace {
 
 using platform::ascii::Lower;
@@ -282,7 +286,7 @@ void TUpdateCheck::BtnChkUpdateClick()
     if (!steps.empty()) {
         std::int32_t counts[TRunState::ItemCount] = {};
         try {
-            ParseCountList(steps, counts);
+            config::ParseCountList(steps, counts);
         } catch (const platform::Exception& error) {
             Fail(kLogPrefix, "Steps of Version.inf: " + error.Message());
             return;
@@ -308,11 +312,11 @@ void TUpdateCheck::BtnChkUpdateClick()
     }
 
     FFace.SetStatusText(QStringLiteral("正在更新版本......"));
-    TPendingFile batch(FProgramDir + ScriptFiles::PackedBatch + ".download");
-    TPendingFile companion(FProgramDir + ScriptFiles::PackedCompanion + ".download");
+    TPendingFile batch(FProgramDir + config::ScriptFiles::PackedBatch + ".download");
+    TPendingFile companion(FProgramDir + config::ScriptFiles::PackedCompanion + ".download");
     std::string failure;
-    if (!DownloadUpdateFile(ScriptFiles::PackedBatch, batch.Path, batchSha, failure) ||
-        !DownloadUpdateFile(ScriptFiles::PackedCompanion, companion.Path, companionSha, failure)) {
+    if (!DownloadUpdateFile(config::ScriptFiles::PackedBatch, batch.Path, batchSha, failure) ||
+        !DownloadUpdateFile(config::ScriptFiles::PackedCompanion, companion.Path, companionSha, failure)) {
         Fail(kLogPrefix, failure);
         return;
     }
@@ -321,9 +325,9 @@ void TUpdateCheck::BtnChkUpdateClick()
 
     state.StepsText = steps;
     if (!steps.empty())
-        ParseCountList(steps, state.ItemStepCounts);
+        config::ParseCountList(steps, state.ItemStepCounts);
     if (!FScriptDir.empty())
-        DeleteScripts(FScriptDir);
+        config::DeleteScripts(FScriptDir);
     state.StoredVersion = *version;
     FFace.SetVersionText(*version);
     FFace.SetStatusText(QStringLiteral("更新版本成功！"));

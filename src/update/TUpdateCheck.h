@@ -28,7 +28,7 @@ class TUpdateCheck {
 public:
     // Directories end in '/'. `baseUrls` is the update base URL list (one entry).
     // `publicKey` is the key line of the publisher's minisign public key.
-    TUpdateCheck(TFace& face, TConfig& config, THttpClient& http, std::vector<std::string> baseUrls,
+    TUpdateCheck(config::TFace& face, config::TConfig& config, THttpClient& http, std::vector<std::string> baseUrls,
                  std::string programDir, std::string scriptDir, std::string publicKey);
 
     // The check. Refused while an item runs or another check waits on the network.
@@ -62,8 +62,8 @@ private:
     // Logs "<prefix><reason>" (nothing for an empty reason) and shows the failure.
     void Fail(const char* prefix, const std::string& reason);
 
-    TFace& FFace;
-    TConfig& FConfig;
+    config::TFace& FFace;
+    config::TConfig& FConfig;
     THttpClient& FHttp;
     std::vector<std::string> FBaseUrls;
     std::string FProgramDir;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-class TFakeFace : public TFace {
+class TFakeFace : public config::TFace {
 public:
     QString StatusText() const override { return Statuses.empty() ? QString() : Statuses.back(); }
     void SetStatusText(const QString& text) override { Statuses.push_back(text); }

@@ -9,6 +9,8 @@
 
 #include <array>
 
+using namespace config;
+
 namespace {
 
 enum class TError { None, Index, Convert };

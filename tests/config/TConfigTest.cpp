@@ -13,6 +13,8 @@
 
 #include <array>
 
+using namespace config;
+
 namespace {
 
 struct TReported {

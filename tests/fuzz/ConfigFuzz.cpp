@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <iterator>
 
+using namespace config;
+
 namespace {
 
 struct TLoad {

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
+using config::TConfig;
+
 namespace {
 
 bool SameText(std::string_view a, std::string_view b)

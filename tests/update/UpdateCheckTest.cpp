@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <optional>
 
+using config::TConfig;
+
 namespace fs = std::filesystem;
 
 namespace {
