@@ -19,6 +19,8 @@
 
 #include <QApplication>
 
+using hardening::TToolHelpBinding;
+
 namespace {
 
 // No image has this name, so the walk ends nothing.
@@ -55,7 +57,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     app::TMainEnvironment environment = app::TMainEnvironment::Fixed(std::string(argv[1]) + "/", argv[2]);
     environment.LocalAddresses = [] { return platform::LocalAddressList(); };
-    environment.KillProcessByName = [](const std::string&) { return ::KillProcessByName(NoSuchImage); };
+    environment.KillProcessByName = [](const std::string&) { return hardening::KillProcessByName(NoSuchImage); };
     environment.EndLeftoverRuns = WalkForLeftovers;
 
     auto* FrmMain = new app::TFrmMain(environment);

@@ -40,6 +40,7 @@ using config::DeployAtStartUp;
 using config::RemoveScripts;
 using config::TConfig;
 using config::TRunState;
+using hardening::TItemRunner;
 using widgets::SkinFont;
 using widgets::TBmpButton;
 using widgets::TButtonBitmaps;

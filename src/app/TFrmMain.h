@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-class TItemRunner;
 class TUpdateCheck;
 class THttpClient;
 class TAntiFreeze;
@@ -33,6 +32,9 @@ class TSkinMenu;
 } // namespace widgets
 namespace config {
 class TConfig;
+}
+namespace hardening {
+class TItemRunner;
 }
 
 namespace app {
@@ -153,7 +155,7 @@ private:
     std::string FScriptDirectory;
     std::vector<std::string> FUpdateBaseUrls;
     std::unique_ptr<config::TConfig> FConfig;
-    std::unique_ptr<TItemRunner> FItems;
+    std::unique_ptr<hardening::TItemRunner> FItems;
     std::unique_ptr<TUpdateCheck> FUpdate;
     bool FShown = false;
     // The close button was used while a task ran; the loop ends when it has completed.

@@ -12,8 +12,8 @@ TMainEnvironment TMainEnvironment::System()
         [] { return platform::GetProgramDirectory(); },
         [] { return platform::GetSystemDirectoryA(platform::MAX_PATH); },
         [] { return platform::LocalAddressList(); },
-        [](const std::string& name) { return ::KillProcessByName(name); },
-        [] { ::EndLeftoverRuns(); },
+        [](const std::string& name) { return hardening::KillProcessByName(name); },
+        [] { hardening::EndLeftoverRuns(); },
     };
 }
 

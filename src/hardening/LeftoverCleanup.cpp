@@ -7,6 +7,8 @@
 #include <cstring>
 #include <unistd.h>
 
+namespace hardening {
+
 using namespace platform::kernel32;
 
 namespace {
@@ -107,3 +109,5 @@ int EndLeftoverRuns(TToolHelpBinding& binding)
     }
     return ended;
 }
+
+} // namespace hardening

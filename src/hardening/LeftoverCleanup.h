@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace hardening {
+
 // True when the process entry's image name stands for name: its file-name part (after the
 // last '/', '\' or ':', where a '\' that is the second byte of a double-byte character does
 // not count) or, failing that, the whole image name equals name. Only the ASCII letters
@@ -26,3 +28,5 @@ std::int32_t KillProcessByName(const std::string& name, TToolHelpBinding& bindin
 // Walks the snapshot again as long as a walk ended something, since a leftover may start
 // another while it is looked at. Returns how many processes were ended; raises nothing.
 int EndLeftoverRuns(TToolHelpBinding& binding = TToolHelpBinding::Default());
+
+} // namespace hardening

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+namespace hardening {
+
 using config::TConfig;
 using config::TFace;
 using config::TRunState;
@@ -94,3 +96,5 @@ void TItemRunner::OutputText(const std::string& st)
 void TItemRunner::Terminate() { FFace.SetStatusText(FFace.StatusText() + QStringLiteral("执行完成！")); }
 
 void TItemRunner::Stop() { FDosCom.Stop(); }
+
+} // namespace hardening

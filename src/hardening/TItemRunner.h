@@ -14,6 +14,8 @@ namespace console {
 class TStdIORedirect;
 }
 
+namespace hardening {
+
 struct TProgressFigures {
     int Percent;
     int Width;
@@ -51,3 +53,5 @@ private:
     std::string FScriptDir;
     std::function<bool()> FOtherTaskBusy;
 };
+
+} // namespace hardening

@@ -1,5 +1,7 @@
 #include "TToolHelpBinding.h"
 
+namespace hardening {
+
 using namespace platform::kernel32;
 
 namespace {
@@ -61,3 +63,5 @@ bool TToolHelpBinding::Process32Next(HANDLE snapshot, PROCESSENTRY32* entry)
         return FromProc<TProcessWalk>(proc)(snapshot, entry);
     return false;
 }
+
+} // namespace hardening

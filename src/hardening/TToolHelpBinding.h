@@ -8,6 +8,8 @@
 
 #include <array>
 
+namespace hardening {
+
 class TToolHelpBinding {
 public:
     using HANDLE = platform::kernel32::HANDLE;
@@ -46,3 +48,5 @@ private:
     platform::kernel32::HMODULE FKernel32 = nullptr;
     std::array<platform::kernel32::FARPROC, EntryNames.size()> FEntries {};
 };
+
+} // namespace hardening

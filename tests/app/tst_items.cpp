@@ -23,6 +23,8 @@
 using app::TFrmMain;
 using app::TImage;
 using app::TMainEnvironment;
+using hardening::ProgressFigures;
+using hardening::TProgressFigures;
 using widgets::TBmpButton;
 using widgets::TSkinMemo;
 

@@ -24,6 +24,7 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 
+using namespace hardening;
 using namespace platform::kernel32;
 using platform::DWORD;
 

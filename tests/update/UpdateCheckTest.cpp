@@ -23,6 +23,7 @@
 #include <optional>
 
 using config::TConfig;
+using hardening::TItemRunner;
 
 namespace fs = std::filesystem;
 
