@@ -27,6 +27,9 @@
 #include <string>
 #include <vector>
 
+using update::TAntiFreeze;
+using update::THttpClient;
+
 extern char** environ;
 
 namespace {

@@ -15,13 +15,21 @@
 #include <string>
 #include <vector>
 
-class TUpdateCheck;
-class THttpClient;
-class TAntiFreeze;
 class QAction;
+namespace config {
+class TConfig;
+}
 namespace console {
 class TStdIORedirect;
 }
+namespace hardening {
+class TItemRunner;
+}
+namespace update {
+class TAntiFreeze;
+class THttpClient;
+class TUpdateCheck;
+} // namespace update
 namespace widgets {
 class TBmpButton;
 class TSkinButton;
@@ -30,12 +38,6 @@ class TSkinManager;
 class TSkinMemo;
 class TSkinMenu;
 } // namespace widgets
-namespace config {
-class TConfig;
-}
-namespace hardening {
-class TItemRunner;
-}
 
 namespace app {
 
@@ -104,8 +106,8 @@ private:
     // Components without a face.
     widgets::TSkinManager* sknmngr1 = nullptr;
     console::TStdIORedirect* DosCom1 = nullptr;
-    std::unique_ptr<TAntiFreeze> antiFreeze1;
-    std::unique_ptr<THttpClient> Http1;
+    std::unique_ptr<update::TAntiFreeze> antiFreeze1;
+    std::unique_ptr<update::THttpClient> Http1;
     widgets::TSkinMenu* pm1 = nullptr;
     QAction* N5 = nullptr;
     QAction* N2 = nullptr;
@@ -156,7 +158,7 @@ private:
     std::vector<std::string> FUpdateBaseUrls;
     std::unique_ptr<config::TConfig> FConfig;
     std::unique_ptr<hardening::TItemRunner> FItems;
-    std::unique_ptr<TUpdateCheck> FUpdate;
+    std::unique_ptr<update::TUpdateCheck> FUpdate;
     bool FShown = false;
     // The close button was used while a task ran; the loop ends when it has completed.
     bool FQuitPending = false;

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+namespace update {
+
 // An answer whose status is not accepted: the status line as received is the
 // message; the code and the answer's body travel along.
 class EHttpProtocolException : public platform::Exception {
@@ -75,3 +77,5 @@ class EHttpClientBusy : public platform::Exception {
 public:
     EHttpClientBusy() : Exception("The HTTP client is busy with another request.") {}
 };
+
+} // namespace update

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+namespace update {
+
 namespace {
 
 // minisign's own limits on a comment line, with its prefix.
@@ -109,3 +111,5 @@ std::string MinisignKeyIdText(const TMinisignKeyId& keyId)
     std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(number));
     return text;
 }
+
+} // namespace update

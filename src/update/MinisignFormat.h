@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+namespace update {
+
 using TMinisignKeyId = std::array<std::uint8_t, 8>;
 using TEd25519Signature = std::array<std::uint8_t, 64>;
 
@@ -39,3 +41,5 @@ TMinisignSignature ReadMinisignSignature(const std::string& text);
 // A key id as minisign prints it: the eight bytes as a little-endian number in upper-case hex,
 // without leading zeros.
 std::string MinisignKeyIdText(const TMinisignKeyId& keyId);
+
+} // namespace update

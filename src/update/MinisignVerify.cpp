@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+namespace update {
+
 void VerifyMinisign(const TMinisignPublicKey& key, const TMinisignSignature& signature, const std::string& message)
 {
     if (sodium_init() < 0)
@@ -33,3 +35,5 @@ void VerifyMinisign(const TMinisignPublicKey& key, const TMinisignSignature& sig
     if (crypto_sign_verify_detached(signature.GlobalSignature.data(), global.data(), global.size(), key.Key.data()) != 0)
         throw platform::Exception("the signature over the trusted comment does not hold");
 }
+
+} // namespace update

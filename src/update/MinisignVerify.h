@@ -7,6 +7,10 @@
 
 #include <string>
 
+namespace update {
+
 // Returns when `signature` is this key's valid signature over exactly `message`; raises
 // platform::Exception saying why not otherwise.
 void VerifyMinisign(const TMinisignPublicKey& key, const TMinisignSignature& signature, const std::string& message);
+
+} // namespace update

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+namespace update {
+
 bool TAntiFreeze::ShouldProcess() const
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -16,3 +18,5 @@ void TAntiFreeze::Process()
     ++FProcessCount;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
+
+} // namespace update

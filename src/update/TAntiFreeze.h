@@ -2,6 +2,8 @@
 // antiFreeze1: lets the window go on processing its events while an HTTP exchange
 // waits on the window thread. The client asks it at the moments it allows.
 
+namespace update {
+
 class TAntiFreeze {
 public:
     // In force from creation on.
@@ -23,3 +25,5 @@ public:
 private:
     int FProcessCount = 0;
 };
+
+} // namespace update

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <vector>
 
+namespace update {
+
 namespace {
 
 using platform::ascii::Lower;
@@ -216,3 +218,5 @@ std::string TCookieStore::CookieHeader(const std::string& host, const std::strin
     }
     return header;
 }
+
+} // namespace update

@@ -14,6 +14,8 @@
 #include <string>
 #include <unordered_map>
 
+namespace update {
+
 struct TCookie {
     std::string Name;
     std::string Value;
@@ -64,3 +66,5 @@ private:
 // A cookie expiry date ("Wed, 09 Jun 2021 10:18:14 GMT", "Wednesday, 09-Jun-21 ...",
 // asctime form); none when the text holds no valid date.
 std::optional<std::time_t> ParseCookieDate(const std::string& text);
+
+} // namespace update

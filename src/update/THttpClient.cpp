@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace update {
+
 namespace {
 
 using platform::ascii::Lower;
@@ -248,3 +250,5 @@ void THttpClient::ReadChunked(std::string& target, int timeoutMs)
     while (!FConnection.ReadLine(MaxLineLength, timeoutMs).empty()) {
     }
 }
+
+} // namespace update

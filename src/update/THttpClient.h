@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <string>
 
+namespace update {
+
 class TAntiFreeze;
 
 class THttpClient {
@@ -81,3 +83,5 @@ private:
     std::string FResponseText;
     int FResponseCode = 0;
 };
+
+} // namespace update

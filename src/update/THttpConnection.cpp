@@ -18,6 +18,8 @@
 #include <mutex>
 #include <thread>
 
+namespace update {
+
 void THttpConnection::Open(const std::string& host, std::uint16_t port, int connectTimeoutMs)
 {
     Close();
@@ -323,3 +325,5 @@ void THttpConnection::MakeRoom(std::string& target, std::size_t size, std::size_
         throw platform::Exception("Out of memory.");
     }
 }
+
+} // namespace update

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace update {
+
 class TAntiFreeze;
 
 class THttpConnection {
@@ -103,3 +105,5 @@ private:
     // `announced` more bytes are to come after these (npos: not said).
     static void MakeRoom(std::string& target, std::size_t size, std::size_t announced);
 };
+
+} // namespace update

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace update {
+
 namespace {
 
 bool IsBreak(char c) { return c == ' ' || c == '\t'; }
@@ -118,3 +120,5 @@ std::string THttpRequestHeaders::BuildGet(const std::string& document, const std
     text += "\r\n";
     return text;
 }
+
+} // namespace update

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace update {
+
 struct THttpRequestHeaders {
     // Entity and general headers; none of them is set for the update downloads.
     std::string Connection;
@@ -43,3 +45,5 @@ struct THttpRequestHeaders {
 // first line and continuation lines that begin with one space. Lines that fit, or
 // that offer no place to break, come back whole.
 std::vector<std::string> FoldHeaderLine(const std::string& line, std::size_t maxLength = 78);
+
+} // namespace update

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace update {
+
 namespace {
 
 using platform::ascii::Lower;
@@ -58,3 +60,5 @@ THttpUrl THttpUrl::Parse(const std::string& url)
     result.PortNumber = PortFromText(result.Port);
     return result;
 }
+
+} // namespace update

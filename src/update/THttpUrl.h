@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace update {
+
 struct THttpUrl {
     std::string Protocol; // "http" when the URL names none
     std::string Username;
@@ -18,3 +20,5 @@ struct THttpUrl {
     // a number from 1 to 65535.
     static THttpUrl Parse(const std::string& url);
 };
+
+} // namespace update

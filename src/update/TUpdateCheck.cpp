@@ -18,6 +18,8 @@
 #include <new>
 #include <stdexcept>
 
+namespace update {
+
 using config::TConfig;
 using config::TFace;
 using config::TRunState;
@@ -332,3 +334,5 @@ void TUpdateCheck::BtnChkUpdateClick()
     FFace.SetVersionText(*version);
     FFace.SetStatusText(QStringLiteral("更新版本成功！"));
 }
+
+} // namespace update

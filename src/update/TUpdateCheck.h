@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace update {
+
 class THttpClient;
 class TPendingFile;
 
@@ -71,3 +73,5 @@ private:
     std::string FPublicKey;
     bool FBusy = false;
 };
+
+} // namespace update

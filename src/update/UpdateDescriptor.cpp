@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace update {
+
 std::vector<std::string> SplitBodyLines(const std::string& body)
 {
     const std::size_t end = std::min(body.size(), std::strlen(body.c_str()));
@@ -35,3 +37,5 @@ std::optional<std::string> DescriptorValue(const std::vector<std::string>& lines
     }
     return std::nullopt;
 }
+
+} // namespace update

@@ -41,13 +41,13 @@ inline std::ostream& operator<<(std::ostream& os, const TOutcome& o)
               << o.Body.substr(0, 200) << "]";
 }
 
-inline TOutcome Fetch(THttpClient& client, const std::string& url)
+inline TOutcome Fetch(update::THttpClient& client, const std::string& url)
 {
     TOutcome outcome;
     try {
         client.Get(url, outcome.Body);
         outcome.Ok = true;
-    } catch (const EHttpProtocolException& e) {
+    } catch (const update::EHttpProtocolException& e) {
         outcome.Message = e.Message();
         outcome.Code = e.ErrorCode;
         outcome.Body = e.ErrorMessage;

@@ -13,6 +13,8 @@
 #include <cstring>
 
 using config::TConfig;
+using update::DescriptorValue;
+using update::SplitBodyLines;
 
 namespace {
 

@@ -23,6 +23,8 @@
 #include <stdexcept>
 #include <thread>
 
+using update::THttpClient;
+
 namespace {
 
 using platform::ascii::Lower;

@@ -16,6 +16,8 @@
 
 #include <chrono>
 
+using namespace update;
+
 namespace {
 
 ::testing::Environment* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);

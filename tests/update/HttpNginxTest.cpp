@@ -9,6 +9,8 @@
 #include <random>
 #include <sstream>
 
+using namespace update;
+
 namespace {
 
 ::testing::Environment* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);

@@ -14,6 +14,8 @@
 
 #include <functional>
 
+using namespace update;
+
 namespace {
 
 const std::string kDescriptor = "ClientVersion=2030.01.01\r\nSteps=2,2,2,2,2,2\r\nSystemSha256=00\r\n";

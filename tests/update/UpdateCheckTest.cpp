@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <optional>
 
+using namespace update;
 using config::TConfig;
 using hardening::TItemRunner;
 
