@@ -253,11 +253,13 @@ void THttpConnection::ReadBytes(std::string& target, std::size_t count, int time
     target.append(FBuffer, FPos, buffered);
     FPos += buffered;
     count -= buffered;
+    char* const block = BodyBlock();
     while (count > 0) {
-        const std::size_t got = ReceiveBody(target, count, count, timeoutMs);
+        const std::size_t got = Receive(block, std::min(count, BodyBlockSize), timeoutMs);
         if (got == 0)
             throw EConnClosedGracefully();
         count -= got;
+        AppendBody(target, block, got, count);
     }
 }
 
@@ -269,32 +271,25 @@ void THttpConnection::ReadToClose(std::string& target, std::size_t limit, int ti
     target.append(FBuffer, FPos, std::string::npos);
     FBuffer.clear();
     FPos = 0;
-    // One byte more than the limit allows is enough to know it is passed.
-    while (const std::size_t got = ReceiveBody(target, limit - taken + 1, std::string::npos, timeoutMs)) {
+    char* const block = BodyBlock();
+    while (const std::size_t got = Receive(block, BodyBlockSize, timeoutMs)) {
         if (got > limit - taken)
             throw EBodyTooLarge(limit);
         taken += got;
+        AppendBody(target, block, got, std::string::npos);
     }
 }
 
-std::size_t THttpConnection::ReceiveBody(std::string& target, std::size_t most, std::size_t announced, int timeoutMs)
+char* THttpConnection::BodyBlock()
 {
-    // The bytes go from the socket straight into the body: the block they take is made
-    // room for (zeroed while it is small enough to stay in the processor's cache) and cut
-    // back to what came.
-    const std::size_t size = std::min({most, BodyBlockSize, std::max(FirstBodyBlockSize, target.size())});
-    MakeRoom(target, size, announced == std::string::npos ? announced : announced - size);
-    const std::size_t old = target.size();
-    target.resize(old + size);
-    std::size_t got = 0;
-    try {
-        got = Receive(target.data() + old, size, timeoutMs);
-    } catch (...) {
-        target.resize(old);
-        throw;
-    }
-    target.resize(old + got);
-    return got;
+    FBlock.resize(BodyBlockSize);
+    return FBlock.data();
+}
+
+void THttpConnection::AppendBody(std::string& target, const char* data, std::size_t size, std::size_t announced)
+{
+    MakeRoom(target, size, announced);
+    target.append(data, size);
 }
 
 void THttpConnection::MakeRoom(std::string& target, std::size_t size, std::size_t announced)

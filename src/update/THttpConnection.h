@@ -21,11 +21,8 @@ public:
     // Most bytes taken from the socket per read of lines.
     static constexpr std::size_t RecvBlockSize = 32768;
     // Most bytes taken from the socket per read of a body: large enough that a fast server
-    // is drained in few calls, small enough to stay in the processor's cache while the
-    // bytes land. A body's first reads are smaller: the room they take grows with the bytes
-    // that came, from FirstBodyBlockSize on.
-    static constexpr std::size_t BodyBlockSize = std::size_t(256) << 10;
-    static constexpr std::size_t FirstBodyBlockSize = std::size_t(16) << 10;
+    // is drained in few calls, small enough to stay in the processor's cache.
+    static constexpr std::size_t BodyBlockSize = std::size_t(1) << 20;
     // A limit of 0 counts as this while the anti-freeze serves the window.
     static constexpr int AntiFreezeConnectLimit = 120000;
     // Step of the window thread while the helper thread connects.
@@ -97,12 +94,13 @@ private:
     TClock::time_point FNextServe;
     std::string FBuffer; // received, not yet consumed from FPos on
     std::size_t FPos = 0;
-    // One receive of at most `most` body bytes (and at most a block), straight onto the end
-    // of target; the server announces `announced` bytes still to come, these included (npos:
-    // it does not say). 0 when the server has closed.
-    std::size_t ReceiveBody(std::string& target, std::size_t most, std::size_t announced, int timeoutMs);
-    // Makes room in target for size more bytes, growing a large body's room in large pages;
-    // `announced` more bytes are to come after these (npos: not said).
+    // One receive of a body; taken when the first body is read, so an idle client holds none.
+    std::vector<char> FBlock;
+    char* BodyBlock();
+    // Appends body bytes to target; the server announces `announced` more bytes after these
+    // (npos: it does not say).
+    static void AppendBody(std::string& target, const char* data, std::size_t size, std::size_t announced);
+    // Makes room in target for size more bytes, `announced` more to come after them.
     static void MakeRoom(std::string& target, std::size_t size, std::size_t announced);
 };
 
