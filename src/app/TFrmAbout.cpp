@@ -18,7 +18,7 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
 {
     setObjectName(QStringLiteral("FrmAbout"));
     setWindowTitle(QStringLiteral("FrmAbout"));
-    resize(Layout::AboutFormSize);
+    resize(layout::AboutFormSize);
 
     img1 = new TImage(this);
     img1->setObjectName(QStringLiteral("img1"));
@@ -29,7 +29,7 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
     lblVer->setObjectName(QStringLiteral("lblVer"));
     lblVer->setFont(SkinFont(QStringLiteral("宋体"), 12));
     lblVer->SetFontColor(Qt::white);
-    lblVer->move(Layout::LblVer);
+    lblVer->move(layout::LblVer);
     lblVer->SetCaption(QStringLiteral("2010.09.01"));
 
     Guarded([this] { FormCreate(); });

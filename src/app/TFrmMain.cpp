@@ -92,7 +92,7 @@ TFrmMain::TFrmMain(TMainEnvironment environment, QWidget* parent)
     setWindowTitle(QStringLiteral("岫衡服务器安全加固"));
     setFont(SkinFont(kSongTi, 12));
     // The size kept in the form; the artwork replaces it while the window is created.
-    resize(Layout::MainFormSize);
+    resize(layout::MainFormSize);
     CreateControls();
     Guarded([this] { FormCreate(); });
 }
@@ -118,14 +118,14 @@ void TFrmMain::CreateControls()
     LblWxjb->setObjectName(QStringLiteral("LblWxjb"));
     LblWxjb->setFont(SkinFont(kSongTi, 12));
     LblWxjb->SetFontColor(kLabelYellow);
-    LblWxjb->move(Layout::LblWxjb.topLeft());
+    LblWxjb->move(layout::LblWxjb.topLeft());
     LblWxjb->SetCaption(QStringLiteral("威胁级别：普通状态  当前IP：127.0.0.1"));
 
     LblOs = new TSkinLabel(this);
     LblOs->setObjectName(QStringLiteral("LblOs"));
     LblOs->setFont(SkinFont(QStringLiteral("Tahoma"), 12));
     LblOs->SetFontColor(Qt::white);
-    LblOs->move(Layout::LblOs.topLeft());
+    LblOs->move(layout::LblOs.topLeft());
     LblOs->SetCaption(QStringLiteral("WIN 2003"));
 
     LblInfo = new TSkinLabel(this);
@@ -133,33 +133,33 @@ void TFrmMain::CreateControls()
     LblInfo->SetAutoSize(false);
     LblInfo->setFont(SkinFont(kSongTi, 12));
     LblInfo->SetFontColor(kLabelYellow);
-    LblInfo->setGeometry(Layout::LblInfo);
+    LblInfo->setGeometry(layout::LblInfo);
     LblInfo->SetCaption(QStringLiteral("状态栏"));
 
     ImageJD = new TImage(this);
     ImageJD->setObjectName(QStringLiteral("ImageJD"));
     ImageJD->SetAutoSize(false);
     ImageJD->SetPicture(Picture(QStringLiteral("progress")));
-    ImageJD->setGeometry(Layout::ImageJD);
+    ImageJD->setGeometry(layout::ImageJD);
     ImageJD->hide();
 
     imgHelp = new TImage(this);
     imgHelp->setObjectName(QStringLiteral("imgHelp"));
     imgHelp->SetPicture(Picture(QStringLiteral("help")));
-    imgHelp->move(Layout::ImgHelp.topLeft());
+    imgHelp->move(layout::ImgHelp.topLeft());
     imgHelp->setCursor(Qt::PointingHandCursor);
 
     // Hidden controls: they exist for their contents or their click handlers.
     MmoLog = new TSkinMemo(this);
     MmoLog->setObjectName(QStringLiteral("MmoLog"));
-    MmoLog->setGeometry(Layout::MmoLog);
+    MmoLog->setGeometry(layout::MmoLog);
     MmoLog->setFocusPolicy(Qt::NoFocus);
     MmoLog->hide();
 
     BtnChkUpdate = new TSkinButton(this);
     BtnChkUpdate->setObjectName(QStringLiteral("BtnChkUpdate"));
     BtnChkUpdate->setText(QStringLiteral("检测更新"));
-    BtnChkUpdate->setGeometry(Layout::BtnChkUpdate);
+    BtnChkUpdate->setGeometry(layout::BtnChkUpdate);
     BtnChkUpdate->setFocusPolicy(Qt::NoFocus);
     BtnChkUpdate->hide();
     connect(BtnChkUpdate, &TSkinButton::clicked, this, [this] {
@@ -170,25 +170,25 @@ void TFrmMain::CreateControls()
     BtnTest = new TSkinButton(this);
     BtnTest->setObjectName(QStringLiteral("BtnTest"));
     BtnTest->setText(QStringLiteral("测试"));
-    BtnTest->setGeometry(Layout::BtnTest);
+    BtnTest->setGeometry(layout::BtnTest);
     BtnTest->setFocusPolicy(Qt::NoFocus);
     BtnTest->hide();
     connect(BtnTest, &TSkinButton::clicked, this, [this] { Guarded([this] { BtnTestClick(); }); });
 
     // The bitmap buttons, in tab order.
-    BtnLeft1 = CreateItemButton(0, Layout::ItemButtons[0]);
-    BtnLeft2 = CreateItemButton(1, Layout::ItemButtons[1]);
-    BtnLeft3 = CreateItemButton(2, Layout::ItemButtons[2]);
-    BtnLeft4 = CreateItemButton(3, Layout::ItemButtons[3]);
-    BtnLeft5 = CreateItemButton(4, Layout::ItemButtons[4]);
-    BtnLeft6 = CreateItemButton(5, Layout::ItemButtons[5]);
+    BtnLeft1 = CreateItemButton(0, layout::ItemButtons[0]);
+    BtnLeft2 = CreateItemButton(1, layout::ItemButtons[1]);
+    BtnLeft3 = CreateItemButton(2, layout::ItemButtons[2]);
+    BtnLeft4 = CreateItemButton(3, layout::ItemButtons[3]);
+    BtnLeft5 = CreateItemButton(4, layout::ItemButtons[4]);
+    BtnLeft6 = CreateItemButton(5, layout::ItemButtons[5]);
 
     BtnClose = new TBmpButton(this);
     BtnClose->setObjectName(QStringLiteral("BtnClose"));
     BtnClose->Bitmaps().SetUp(Picture(QStringLiteral("close_up")));
     BtnClose->Bitmaps().SetHot(Picture(QStringLiteral("close_hot")));
     BtnClose->Bitmaps().SetDown(Picture(QStringLiteral("close_down")));
-    BtnClose->move(Layout::BtnClose.topLeft());
+    BtnClose->move(layout::BtnClose.topLeft());
     BtnClose->setToolTip(QStringLiteral("退出系统"));
     BtnClose->setCursor(Qt::PointingHandCursor);
     connect(BtnClose, &TBmpButton::Click, this, [this] { Guarded([this] { btnCloseClick(); }); });
@@ -198,7 +198,7 @@ void TFrmMain::CreateControls()
     BtnStop->Bitmaps().SetUp(Picture(QStringLiteral("stop_up")));
     BtnStop->Bitmaps().SetHot(Picture(QStringLiteral("stop_hot")));
     BtnStop->Bitmaps().SetDown(Picture(QStringLiteral("stop_down")));
-    BtnStop->move(Layout::BtnStop.topLeft());
+    BtnStop->move(layout::BtnStop.topLeft());
     BtnStop->setToolTip(QStringLiteral("中断操作"));
     BtnStop->setCursor(Qt::PointingHandCursor);
     connect(BtnStop, &TBmpButton::Click, this, [this] { Guarded([this] { btnStopClick(); }); });

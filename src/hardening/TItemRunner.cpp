@@ -23,7 +23,7 @@ TProgressFigures ProgressFigures(std::int32_t count, std::int32_t total)
     // mantissa before it is scaled, which is what makes 53/100 show 52 and 5/7 give 229.
     static_assert(sizeof(long double) >= 10, "extended precision needed");
     const long double quotient = total > 0 ? static_cast<long double>(count) / static_cast<long double>(total) : 1.0L;
-    return {static_cast<int>(quotient * 100.0L), static_cast<int>(quotient * static_cast<long double>(Layout::ProgressStripWidth))};
+    return {static_cast<int>(quotient * 100.0L), static_cast<int>(quotient * static_cast<long double>(layout::ProgressStripWidth))};
 }
 
 TItemRunner::TItemRunner(TFace& face, TConfig& config, console::TStdIORedirect& dosCom, std::string programDir,

@@ -7,7 +7,7 @@
 #include <QRect>
 #include <QSize>
 
-namespace Layout {
+namespace layout {
 
 // The client sizes kept in the forms; the background pictures replace them at creation.
 inline constexpr QSize MainFormSize{685, 408};
@@ -42,4 +42,4 @@ inline constexpr QRect ItemButtonRect(int index) { return QRect(ItemButtons[inde
 // The width of the whole progress strip.
 inline constexpr int ProgressStripWidth = ImageJD.width();
 
-} // namespace Layout
+} // namespace layout

@@ -55,21 +55,21 @@ private slots:
         QTest::addColumn<QString>("hint");
 
         const int arrow = Qt::ArrowCursor, hand = Qt::PointingHandCursor;
-        QTest::newRow("Image1") << "Image1" << QRect({0, 0}, Layout::Window) << true << arrow << "";
-        QTest::newRow("LblInfo") << "LblInfo" << Layout::LblInfo << true << arrow << "";
-        QTest::newRow("ImageJD") << "ImageJD" << Layout::ImageJD << false << arrow << "";
-        QTest::newRow("imgHelp") << "imgHelp" << Layout::ImgHelp << true << hand << "";
-        QTest::newRow("BtnLeft1") << "BtnLeft1" << Layout::ItemButtonRect(0) << true << hand << "";
-        QTest::newRow("BtnLeft2") << "BtnLeft2" << Layout::ItemButtonRect(1) << true << hand << "";
-        QTest::newRow("BtnLeft3") << "BtnLeft3" << Layout::ItemButtonRect(2) << true << hand << "";
-        QTest::newRow("BtnLeft4") << "BtnLeft4" << Layout::ItemButtonRect(3) << true << hand << "";
-        QTest::newRow("BtnLeft5") << "BtnLeft5" << Layout::ItemButtonRect(4) << true << hand << "";
-        QTest::newRow("BtnLeft6") << "BtnLeft6" << Layout::ItemButtonRect(5) << true << hand << "";
-        QTest::newRow("BtnClose") << "BtnClose" << Layout::BtnClose << true << hand << "退出系统";
-        QTest::newRow("BtnStop") << "BtnStop" << Layout::BtnStop << true << hand << "中断操作";
-        QTest::newRow("MmoLog") << "MmoLog" << Layout::MmoLog << false << arrow << "";
-        QTest::newRow("BtnChkUpdate") << "BtnChkUpdate" << Layout::BtnChkUpdate << false << arrow << "";
-        QTest::newRow("BtnTest") << "BtnTest" << Layout::BtnTest << false << arrow << "";
+        QTest::newRow("Image1") << "Image1" << QRect({0, 0}, layout::Window) << true << arrow << "";
+        QTest::newRow("LblInfo") << "LblInfo" << layout::LblInfo << true << arrow << "";
+        QTest::newRow("ImageJD") << "ImageJD" << layout::ImageJD << false << arrow << "";
+        QTest::newRow("imgHelp") << "imgHelp" << layout::ImgHelp << true << hand << "";
+        QTest::newRow("BtnLeft1") << "BtnLeft1" << layout::ItemButtonRect(0) << true << hand << "";
+        QTest::newRow("BtnLeft2") << "BtnLeft2" << layout::ItemButtonRect(1) << true << hand << "";
+        QTest::newRow("BtnLeft3") << "BtnLeft3" << layout::ItemButtonRect(2) << true << hand << "";
+        QTest::newRow("BtnLeft4") << "BtnLeft4" << layout::ItemButtonRect(3) << true << hand << "";
+        QTest::newRow("BtnLeft5") << "BtnLeft5" << layout::ItemButtonRect(4) << true << hand << "";
+        QTest::newRow("BtnLeft6") << "BtnLeft6" << layout::ItemButtonRect(5) << true << hand << "";
+        QTest::newRow("BtnClose") << "BtnClose" << layout::BtnClose << true << hand << "退出系统";
+        QTest::newRow("BtnStop") << "BtnStop" << layout::BtnStop << true << hand << "中断操作";
+        QTest::newRow("MmoLog") << "MmoLog" << layout::MmoLog << false << arrow << "";
+        QTest::newRow("BtnChkUpdate") << "BtnChkUpdate" << layout::BtnChkUpdate << false << arrow << "";
+        QTest::newRow("BtnTest") << "BtnTest" << layout::BtnTest << false << arrow << "";
     }
 
     void controlsAsLaidOut()
@@ -99,11 +99,11 @@ private slots:
         QTest::addColumn<QString>("family");
         QTest::addColumn<QColor>("color");
 
-        QTest::newRow("LblWxjb") << "LblWxjb" << Layout::LblWxjb.topLeft() << "威胁级别：普通状态  IP：127.0.0.9" << "宋体"
+        QTest::newRow("LblWxjb") << "LblWxjb" << layout::LblWxjb.topLeft() << "威胁级别：普通状态  IP：127.0.0.9" << "宋体"
                                  << QColor(0xFF, 0xCC, 0x00);
-        QTest::newRow("LblOs") << "LblOs" << Layout::LblOs.topLeft() << "WIN 2003" << "Tahoma" << QColor(Qt::white);
+        QTest::newRow("LblOs") << "LblOs" << layout::LblOs.topLeft() << "WIN 2003" << "Tahoma" << QColor(Qt::white);
         // No scripts anywhere: the status line asks for an update check first.
-        QTest::newRow("LblInfo") << "LblInfo" << Layout::LblInfo.topLeft() << "请先检测更新，再执行指令！" << "宋体"
+        QTest::newRow("LblInfo") << "LblInfo" << layout::LblInfo.topLeft() << "请先检测更新，再执行指令！" << "宋体"
                                  << QColor(0xFF, 0xCC, 0x00);
     }
 
@@ -141,7 +141,7 @@ private slots:
     {
         QTemporaryDir dir;
         TFrmMain form(Environment(dir, "/nonexistent-sys", {}));
-        QCOMPARE(form.size(), Layout::Window);
+        QCOMPARE(form.size(), layout::Window);
         QCOMPARE(form.windowTitle(), QStringLiteral("岫衡服务器安全加固"));
         QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
         form.ShowCentred();
@@ -224,7 +224,7 @@ private slots:
         ErrorBoxWatcher boxes;
         TFrmMain form(Environment(dir, "", {}));
         QCOMPARE(boxes.Texts.size(), 1);
-        QCOMPARE(form.size(), Layout::Window);
+        QCOMPARE(form.size(), layout::Window);
         QCOMPARE(form.UpdateBaseUrls().size(), std::size_t(1));
         QCOMPARE(Control<TSkinLabel>(form, "LblWxjb")->Caption(), QStringLiteral("威胁级别：普通状态  IP："));
     }
@@ -243,8 +243,8 @@ private slots:
         form.SetAboutBox(&about);
         form.LoadConfig();
         QCOMPARE(Control<TSkinLabel>(about, "lblVer")->Caption(), QStringLiteral("2026.12.01"));
-        QCOMPARE(about.size(), Layout::About);
-        QCOMPARE(Control<TSkinLabel>(about, "lblVer")->pos(), Layout::LblVer);
+        QCOMPARE(about.size(), layout::About);
+        QCOMPARE(Control<TSkinLabel>(about, "lblVer")->pos(), layout::LblVer);
         QTRY_COMPARE(boxes.Texts.size(), 2);
         QCOMPARE(boxes.Texts[0], QStringLiteral("List index out of bounds (3)"));
         QCOMPARE(boxes.Texts[1], QStringLiteral("'x' is not a valid integer value."));
@@ -260,7 +260,7 @@ private slots:
         form.SwapItemBitmaps(2);
         QCOMPARE(Control<TBmpButton>(form, "BtnLeft3")->Bitmaps().Up(), hot);
         QCOMPARE(Control<TBmpButton>(form, "BtnLeft3")->Bitmaps().Hot(), up);
-        QCOMPARE(Control<TBmpButton>(form, "BtnLeft3")->size(), Layout::ItemButton);
+        QCOMPARE(Control<TBmpButton>(form, "BtnLeft3")->size(), layout::ItemButton);
     }
 
     void progressStripRevealsFromTheLeft()
@@ -271,12 +271,12 @@ private slots:
         form.ShowProgressStrip();
         form.SetProgressWidth(161);
         QVERIFY(Control<TImage>(form, "ImageJD")->isVisible());
-        QCOMPARE(Control<TImage>(form, "ImageJD")->geometry(), QRect(Layout::ImageJD.topLeft(), QSize(161, Layout::ImageJD.height())));
+        QCOMPARE(Control<TImage>(form, "ImageJD")->geometry(), QRect(layout::ImageJD.topLeft(), QSize(161, layout::ImageJD.height())));
         // The picture is drawn unscaled: the control shows exactly the bar's left half.
         const QImage shown = Control<TImage>(form, "ImageJD")->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage bar = Control<TImage>(form, "ImageJD")->Picture().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(shown.size(), QSize(161, Layout::ImageJD.height()));
-        QCOMPARE(shown, bar.copy(0, 0, 161, Layout::ImageJD.height()));
+        QCOMPARE(shown.size(), QSize(161, layout::ImageJD.height()));
+        QCOMPARE(shown, bar.copy(0, 0, 161, layout::ImageJD.height()));
     }
 };
 

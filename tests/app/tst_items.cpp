@@ -90,9 +90,9 @@ private slots:
         QTest::newRow("59 of 100 shows 58") << 59 << 100 << 58 << 189;
         QTest::newRow("5 of 7 is 229 wide") << 5 << 7 << 71 << 229;
         QTest::newRow("half of the strip") << 1 << 2 << 50 << 161;
-        QTest::newRow("all") << 10 << 10 << 100 << Layout::ProgressStripWidth;
-        QTest::newRow("no steps shows the whole") << 0 << 0 << 100 << Layout::ProgressStripWidth;
-        QTest::newRow("negative total shows the whole") << -3 << -3 << 100 << Layout::ProgressStripWidth;
+        QTest::newRow("all") << 10 << 10 << 100 << layout::ProgressStripWidth;
+        QTest::newRow("no steps shows the whole") << 0 << 0 << 100 << layout::ProgressStripWidth;
+        QTest::newRow("negative total shows the whole") << -3 << -3 << 100 << layout::ProgressStripWidth;
     }
 
     void progressFigures()
@@ -134,10 +134,10 @@ private slots:
         QTest::addColumn<int>("lines");
         QTest::addColumn<QString>("last");
         QTest::addColumn<int>("width");
-        QTest::newRow("more lines than steps") << QByteArray("4") << 9 << Running(100) << Layout::ProgressStripWidth;
-        QTest::newRow("one step") << QByteArray("1") << 0 << Running(100) << Layout::ProgressStripWidth;
-        QTest::newRow("no steps") << QByteArray("0") << 2 << Running(100) << Layout::ProgressStripWidth;
-        QTest::newRow("negative") << QByteArray("-5") << 2 << Running(100) << Layout::ProgressStripWidth;
+        QTest::newRow("more lines than steps") << QByteArray("4") << 9 << Running(100) << layout::ProgressStripWidth;
+        QTest::newRow("one step") << QByteArray("1") << 0 << Running(100) << layout::ProgressStripWidth;
+        QTest::newRow("no steps") << QByteArray("0") << 2 << Running(100) << layout::ProgressStripWidth;
+        QTest::newRow("negative") << QByteArray("-5") << 2 << Running(100) << layout::ProgressStripWidth;
         QTest::newRow("a hundred") << QByteArray("100") << 52 << Running(52) << 170;
     }
 

@@ -66,7 +66,7 @@ private slots:
         Control<QAction>(form, "N3")->trigger();
         QTRY_VERIFY(box.isVisible());
         QCOMPARE(box.pos(), about);
-        QCOMPARE(box.size(), Layout::About);
+        QCOMPARE(box.size(), layout::About);
         form.SetAboutBox(nullptr);
     }
 

@@ -7,7 +7,7 @@ using namespace ArtKit;
 
 QImage DrawAbout()
 {
-    QImage image(Layout::About, QImage::Format_RGB32);
+    QImage image(layout::About, QImage::Format_RGB32);
     QPainter p(&image);
     Prepare(p);
     const double w = image.width(), h = image.height();
@@ -36,7 +36,7 @@ QImage DrawAbout()
     p.drawPath(Rounded(row.adjusted(0.5, 0, -0.5, 0), 4));
     p.setPen(QPen(QColor(255, 255, 255, 24), 1));
     p.drawLine(QPointF(row.left() + 4, row.bottom() + 1), QPointF(row.right() - 4, row.bottom() + 1));
-    Text(p, QRectF(Layout::LblVer.x() - 60, Layout::LblVer.y() - 1, 59, 14), Qt::AlignRight | Qt::AlignVCenter,
+    Text(p, QRectF(layout::LblVer.x() - 60, layout::LblVer.y() - 1, 59, 14), Qt::AlignRight | Qt::AlignVCenter,
          QStringLiteral("版本："), Sans(12), QColor(0xC0, 0xC8, 0xD2));
 
     // Description.

@@ -15,26 +15,26 @@ const QColor BandBottom(0xDC, 0xE4, 0xED);
 
 void DrawGround(QPainter &p)
 {
-    const QRectF all(0, 0, Layout::Window.width(), Layout::Window.height());
-    p.fillRect(all, Vertical(QRectF(0, Layout::BandBottom, 600, Layout::FooterTop - Layout::BandBottom),
+    const QRectF all(0, 0, layout::Window.width(), layout::Window.height());
+    p.fillRect(all, Vertical(QRectF(0, layout::BandBottom, 600, layout::FooterTop - layout::BandBottom),
                              QColor(0x33, 0x39, 0x40), QColor(0x25, 0x29, 0x2E)));
 
     // A warm glow behind the welcome badge, faint enough to stay a ground.
-    QRadialGradient glow(Layout::BadgeCentre, 150);
+    QRadialGradient glow(layout::BadgeCentre, 150);
     glow.setColorAt(0, QColor(0xFF, 0xC8, 0x50, 34));
     glow.setColorAt(1, QColor(0xFF, 0xC8, 0x50, 0));
-    p.fillRect(QRectF(0, Layout::BandBottom, 600, Layout::FooterTop - Layout::BandBottom), glow);
+    p.fillRect(QRectF(0, layout::BandBottom, 600, layout::FooterTop - layout::BandBottom), glow);
 }
 
 void DrawTitleBand(QPainter &p)
 {
-    const QRectF band(0, 0, 600, Layout::BandBottom);
+    const QRectF band(0, 0, 600, layout::BandBottom);
     p.fillRect(band, Vertical(band, BandTop, BandBottom));
     // A faint sheen in the upper half, and crisp edge lines.
     p.fillRect(QRectF(0, 0, 600, 1), QColor(0xFF, 0xFF, 0xFF));
-    p.fillRect(QRectF(0, Layout::BandBottom - 1, 600, 1), QColor(0xA9, 0xB6, 0xC4));
-    p.fillRect(QRectF(0, Layout::BandBottom, 600, 1), QColor(0x1A, 0x1D, 0x21));
-    p.fillRect(QRectF(0, Layout::BandBottom + 1, 600, 2), QColor(0, 0, 0, 40));
+    p.fillRect(QRectF(0, layout::BandBottom - 1, 600, 1), QColor(0xA9, 0xB6, 0xC4));
+    p.fillRect(QRectF(0, layout::BandBottom, 600, 1), QColor(0x1A, 0x1D, 0x21));
+    p.fillRect(QRectF(0, layout::BandBottom + 1, 600, 2), QColor(0, 0, 0, 40));
 
     ShieldMark(p, QRectF(12, 7, 30, 34));
 
@@ -50,7 +50,7 @@ void DrawTitleBand(QPainter &p)
 
 void DrawStatusBox(QPainter &p)
 {
-    const QRectF box = QRectF(Layout::StatusBox).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF box = QRectF(layout::StatusBox).adjusted(0.5, 0.5, -0.5, -0.5);
     p.save();
     p.setPen(Qt::NoPen);
     // Inset look on the light band: a light lip below, a dark face with a top shadow.
@@ -66,7 +66,7 @@ void DrawStatusBox(QPainter &p)
 
 void DrawSidePanel(QPainter &p)
 {
-    const QRectF panel = QRectF(Layout::SidePanel).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF panel = QRectF(layout::SidePanel).adjusted(0.5, 0.5, -0.5, -0.5);
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 50));
@@ -79,8 +79,8 @@ void DrawSidePanel(QPainter &p)
 
 void DrawBadge(QPainter &p)
 {
-    const QPointF c = Layout::BadgeCentre;
-    const double r = Layout::BadgeRadius;
+    const QPointF c = layout::BadgeCentre;
+    const double r = layout::BadgeRadius;
     p.save();
     p.setPen(Qt::NoPen);
 
@@ -149,7 +149,7 @@ void DrawBadge(QPainter &p)
 
 void DrawInfoPanel(QPainter &p)
 {
-    const QRectF panel = QRectF(Layout::InfoPanel).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF panel = QRectF(layout::InfoPanel).adjusted(0.5, 0.5, -0.5, -0.5);
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 60));
@@ -211,7 +211,7 @@ void DrawInfoPanel(QPainter &p)
     // Caption and the light-green progress track.
     Text(p, QRectF(240, 245, 120, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("执行进度"), Sans(12, true),
          QColor(0xFF, 0xD2, 0x5A), QColor(0, 0, 0, 140));
-    const QRectF track = QRectF(Layout::ImageJD).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF track = QRectF(layout::ImageJD).adjusted(0.5, 0.5, -0.5, -0.5);
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 30));
@@ -226,13 +226,13 @@ void DrawInfoPanel(QPainter &p)
 
 void DrawFooter(QPainter &p)
 {
-    const QRectF footer(0, Layout::FooterTop, 600, Layout::Window.height() - Layout::FooterTop);
+    const QRectF footer(0, layout::FooterTop, 600, layout::Window.height() - layout::FooterTop);
     p.fillRect(footer, Vertical(footer, QColor(0x1E, 0x22, 0x27), QColor(0x10, 0x12, 0x15)));
-    p.fillRect(QRectF(0, Layout::FooterTop, 600, 1), QColor(0x0A, 0x0B, 0x0D));
-    p.fillRect(QRectF(0, Layout::FooterTop + 1, 600, 1), QColor(0x4A, 0x53, 0x5D));
+    p.fillRect(QRectF(0, layout::FooterTop, 600, 1), QColor(0x0A, 0x0B, 0x0D));
+    p.fillRect(QRectF(0, layout::FooterTop + 1, 600, 1), QColor(0x4A, 0x53, 0x5D));
 
     // A sunken field for the status line.
-    const QRectF field = QRectF(Layout::StatusField).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF field = QRectF(layout::StatusField).adjusted(0.5, 0.5, -0.5, -0.5);
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 26));
@@ -247,7 +247,7 @@ void DrawFooter(QPainter &p)
 
 QImage DrawBackground()
 {
-    QImage image(Layout::Window, QImage::Format_RGB32);
+    QImage image(layout::Window, QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter p(&image);
     Prepare(p);

@@ -20,7 +20,7 @@ QImage DrawProgressStrip(const QImage &background)
 {
     // The control shows the left part of this picture at the progress width, so the bar is
     // one piece with no feature that would look wrong when cut off at the right.
-    QImage image = Ground(background, Layout::ImageJD);
+    QImage image = Ground(background, layout::ImageJD);
     QPainter p(&image);
     Prepare(p);
     const QRectF bar = QRectF(0, 0, image.width(), image.height()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -55,7 +55,7 @@ QImage DrawProgressStrip(const QImage &background)
 
 QImage DrawHelpLink(const QImage &background)
 {
-    QImage image = Ground(background, Layout::ImgHelp);
+    QImage image = Ground(background, layout::ImgHelp);
     QPainter p(&image);
     Prepare(p);
     const QFont font = Sans(12, true);
@@ -85,7 +85,7 @@ QString ItemLabel(int index)
 
 QImage DrawItemButton(const QImage &background, int index, bool hot)
 {
-    QImage image = Ground(background, Layout::ItemButtonRect(index));
+    QImage image = Ground(background, layout::ItemButtonRect(index));
     QPainter p(&image);
     Prepare(p);
     const QRectF face = QRectF(0, 0, image.width(), image.height()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -139,7 +139,7 @@ QImage DrawItemButton(const QImage &background, int index, bool hot)
 
 QImage DrawCloseButton(const QImage &background, ButtonState state)
 {
-    QImage image = Ground(background, Layout::BtnClose);
+    QImage image = Ground(background, layout::BtnClose);
     QPainter p(&image);
     Prepare(p);
 
@@ -194,7 +194,7 @@ QImage DrawCloseButton(const QImage &background, ButtonState state)
 
 QImage DrawStopButton(const QImage &background, ButtonState state)
 {
-    QImage image = Ground(background, Layout::BtnStop);
+    QImage image = Ground(background, layout::BtnStop);
     QPainter p(&image);
     Prepare(p);
 

@@ -8,7 +8,7 @@
 // The controls' places come from the window's own layout: the art is drawn around them,
 // and the button and strip pictures take the ground behind them from the background so
 // they sit on it without a seam. Here: what only the pictures know.
-namespace Layout {
+namespace layout {
 
 // Regions of the background picture.
 inline constexpr int BandBottom = 76;                    // light title band: y 0 .. 75
@@ -20,4 +20,4 @@ inline constexpr QRect StatusField{45, 311, 519, 21};    // inset behind LblInfo
 inline constexpr QPointF BadgeCentre{268.5, 115.5};
 inline constexpr double BadgeRadius = 31;
 
-} // namespace Layout
+} // namespace layout

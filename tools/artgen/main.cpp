@@ -54,18 +54,18 @@ QMap<QString, QImage> DrawAll()
 QMap<QString, QSize> ExpectedSizes()
 {
     QMap<QString, QSize> sizes;
-    sizes["background.bmp"] = Layout::Window;
-    sizes["progress.bmp"] = Layout::ImageJD.size();
-    sizes["help.bmp"] = Layout::ImgHelp.size();
+    sizes["background.bmp"] = layout::Window;
+    sizes["progress.bmp"] = layout::ImageJD.size();
+    sizes["help.bmp"] = layout::ImgHelp.size();
     for (int i = 1; i <= 6; ++i) {
-        sizes[QStringLiteral("item%1_up.bmp").arg(i)] = Layout::ItemButton;
-        sizes[QStringLiteral("item%1_hot.bmp").arg(i)] = Layout::ItemButton;
+        sizes[QStringLiteral("item%1_up.bmp").arg(i)] = layout::ItemButton;
+        sizes[QStringLiteral("item%1_hot.bmp").arg(i)] = layout::ItemButton;
     }
     for (const char *state : {"up", "hot", "down"}) {
-        sizes[QStringLiteral("close_%1.bmp").arg(state)] = Layout::BtnClose.size();
-        sizes[QStringLiteral("stop_%1.bmp").arg(state)] = Layout::BtnStop.size();
+        sizes[QStringLiteral("close_%1.bmp").arg(state)] = layout::BtnClose.size();
+        sizes[QStringLiteral("stop_%1.bmp").arg(state)] = layout::BtnStop.size();
     }
-    sizes["about.bmp"] = Layout::About;
+    sizes["about.bmp"] = layout::About;
     return sizes;
 }
 
