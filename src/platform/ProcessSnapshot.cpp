@@ -1,5 +1,6 @@
 #include "ProcessSnapshot.h"
 
+#include "Decimal.h"
 #include "FileOps.h"
 
 #include "UniqueFd.h"
@@ -59,41 +60,45 @@ std::optional<std::string> ImageNameIn(const std::string& procDir)
     return comm;
 }
 
-// The fields of /proc/<pid>/stat after the command name, from the state on (field 3). The
-// name sits in parentheses and may itself hold blanks and parentheses, so split after the
-// last ')'.
-std::vector<std::string> StatFields(const std::string& procDir, std::size_t count)
+// Field `field` of a /proc/<pid>/stat text, counted as proc(5) counts them (the state is
+// field 3), as a number; none when it is missing or not a number. The command name before
+// them sits in parentheses and may itself hold blanks and parentheses, so the count starts
+// after the last ')'. Read in place: the walks at start-up read this for every process.
+std::optional<std::uint64_t> StatNumber(std::string_view stat, std::size_t field)
 {
-    std::vector<std::string> fields;
-    const auto stat = ReadWholeFile(procDir + "/stat");
-    if (!stat)
-        return fields;
-    const auto close = stat->rfind(')');
-    if (close == std::string::npos)
-        return fields;
+    const auto close = stat.rfind(')');
+    if (close == std::string_view::npos)
+        return std::nullopt;
     std::size_t pos = close + 1;
-    while (pos < stat->size() && fields.size() < count) {
-        while (pos < stat->size() && (*stat)[pos] == ' ')
+    for (std::size_t number = 3; pos < stat.size(); ++number) {
+        while (pos < stat.size() && stat[pos] == ' ')
             ++pos;
-        const auto end = stat->find(' ', pos);
-        fields.push_back(stat->substr(pos, end == std::string::npos ? std::string::npos : end - pos));
-        pos = end == std::string::npos ? stat->size() : end;
+        const std::size_t end = std::min(stat.find(' ', pos), stat.size());
+        if (number == field) {
+            std::uint64_t value = 0;
+            if (!ParseDigits(stat.substr(pos, end - pos), value))
+                return std::nullopt;
+            return value;
+        }
+        pos = end;
     }
-    return fields;
+    return std::nullopt;
 }
 
-// Field numbers of /proc/<pid>/stat as indexes into StatFields.
-constexpr std::size_t StatParent = 4 - 3;
-constexpr std::size_t StatThreads = 20 - 3;
-constexpr std::size_t StatStartTime = 22 - 3;
+// Field numbers of /proc/<pid>/stat.
+constexpr std::size_t StatParent = 4;
+constexpr std::size_t StatThreads = 20;
+constexpr std::size_t StatStartTime = 22;
 
 void ReadStat(const std::string& procDir, PROCESSENTRY32& entry)
 {
-    const std::vector<std::string> fields = StatFields(procDir, StatThreads + 1);
-    if (fields.size() > StatParent)
-        entry.th32ParentProcessID = static_cast<DWORD>(std::strtoul(fields[StatParent].c_str(), nullptr, 10));
-    if (fields.size() > StatThreads)
-        entry.cntThreads = static_cast<DWORD>(std::strtoul(fields[StatThreads].c_str(), nullptr, 10));
+    const auto stat = ReadWholeFile(procDir + "/stat");
+    if (!stat)
+        return;
+    if (const auto parent = StatNumber(*stat, StatParent))
+        entry.th32ParentProcessID = static_cast<DWORD>(*parent);
+    if (const auto threads = StatNumber(*stat, StatThreads))
+        entry.cntThreads = static_cast<DWORD>(*threads);
 }
 
 bool IsPidName(const char* name)
@@ -131,10 +136,8 @@ std::optional<std::string> ProcessImageName(pid_t pid)
 
 std::optional<std::uint64_t> ProcessStartTime(pid_t pid)
 {
-    const std::vector<std::string> fields = StatFields("/proc/" + std::to_string(pid), StatStartTime + 1);
-    if (fields.size() <= StatStartTime || fields[StatStartTime].empty())
-        return std::nullopt;
-    return std::strtoull(fields[StatStartTime].c_str(), nullptr, 10);
+    const auto stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    return stat ? StatNumber(*stat, StatStartTime) : std::nullopt;
 }
 
 std::optional<std::string> ProcessEnvironmentValue(pid_t pid, std::string_view name)

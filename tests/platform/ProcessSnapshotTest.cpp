@@ -61,6 +61,24 @@ TEST(ProcessSnapshot, ImageNameIsTheExecutablesFileNameNotArgv0NorTheCutComm)
     EXPECT_EQ(self->szExeFile, std::filesystem::read_symlink("/proc/self/exe").filename().string());
 }
 
+// The numbers of /proc/<pid>/stat come after the command name, which may hold blanks and
+// parentheses of its own that look like the fields after it.
+TEST(ProcessSnapshot, NumbersAreReadAfterACommandNameThatLooksLikeFields)
+{
+    TProgramCopies copies;
+    const std::string name = "x) R 1 1 (y";
+    const pid_t child = copies.Start(name, name);
+
+    const auto entry = Find(TakeSnapshot(), child);
+    ASSERT_TRUE(entry);
+    EXPECT_STREQ(entry->szExeFile, name.c_str());
+    EXPECT_EQ(entry->th32ParentProcessID, static_cast<DWORD>(::getpid()));
+    EXPECT_EQ(entry->cntThreads, 1u);
+    const auto started = ProcessStartTime(child);
+    ASSERT_TRUE(started);
+    EXPECT_GE(*started, ProcessStartTime(::getpid()).value());
+}
+
 TEST(ProcessSnapshot, RecordSizeAndFlagsAreHonoured)
 {
     TUniqueHandle snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
