@@ -48,10 +48,26 @@ std::optional<std::string> ExeFileName(const std::string& procDir)
     return name;
 }
 
-std::optional<std::string> ImageNameIn(const std::string& procDir)
+// The command name in a /proc/<pid>/stat text: from the first '(' to the last ')', since the
+// name may itself hold parentheses.
+std::optional<std::string> StatCommand(std::string_view stat)
+{
+    const auto open = stat.find('(');
+    const auto close = stat.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close <= open)
+        return std::nullopt;
+    return std::string(stat.substr(open + 1, close - open - 1));
+}
+
+// The executable's file name, or where there is none to see (kernel threads, processes of
+// other users) the command name: from `stat` when the caller has read it already, else
+// from the comm file.
+std::optional<std::string> ImageNameIn(const std::string& procDir, const std::optional<std::string>& stat = std::nullopt)
 {
     if (auto name = ExeFileName(procDir))
         return name;
+    if (stat)
+        return StatCommand(*stat);
     auto comm = ReadWholeFile(procDir + "/comm");
     if (!comm)
         return std::nullopt;
@@ -90,14 +106,11 @@ constexpr std::size_t StatParent = 4;
 constexpr std::size_t StatThreads = 20;
 constexpr std::size_t StatStartTime = 22;
 
-void ReadStat(const std::string& procDir, PROCESSENTRY32& entry)
+void ReadStat(std::string_view stat, PROCESSENTRY32& entry)
 {
-    const auto stat = ReadWholeFile(procDir + "/stat");
-    if (!stat)
-        return;
-    if (const auto parent = StatNumber(*stat, StatParent))
+    if (const auto parent = StatNumber(stat, StatParent))
         entry.th32ParentProcessID = static_cast<DWORD>(*parent);
-    if (const auto threads = StatNumber(*stat, StatThreads))
+    if (const auto threads = StatNumber(stat, StatThreads))
         entry.cntThreads = static_cast<DWORD>(*threads);
 }
 
@@ -173,13 +186,17 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD /*processId*/)
             if (!IsPidName(ent->d_name))
                 continue;
             const std::string procDir = std::string("/proc/") + ent->d_name;
-            const auto image = ImageNameIn(procDir);
+            // stat first: it also holds the command name, so a process without a visible
+            // executable costs no further file.
+            const auto stat = ReadWholeFile(procDir + "/stat");
+            const auto image = ImageNameIn(procDir, stat);
             if (!image)
                 continue; // ended while we looked
             PROCESSENTRY32 entry {};
             entry.dwSize = sizeof(PROCESSENTRY32);
             entry.th32ProcessID = static_cast<DWORD>(std::strtoul(ent->d_name, nullptr, 10));
-            ReadStat(procDir, entry);
+            if (stat)
+                ReadStat(*stat, entry);
             const std::size_t n = std::min(image->size(), sizeof entry.szExeFile - 1);
             std::memcpy(entry.szExeFile, image->data(), n);
             entry.szExeFile[n] = '\0';

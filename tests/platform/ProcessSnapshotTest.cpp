@@ -79,6 +79,29 @@ TEST(ProcessSnapshot, NumbersAreReadAfterACommandNameThatLooksLikeFields)
     EXPECT_GE(*started, ProcessStartTime(::getpid()).value());
 }
 
+// Where no executable can be seen (kernel threads), the name is the command name, as the
+// comm file gives it.
+TEST(ProcessSnapshot, WithoutAnExecutableTheNameIsTheCommandName)
+{
+    int compared = 0;
+    for (const PROCESSENTRY32& entry : TakeSnapshot()) {
+        const std::string dir = "/proc/" + std::to_string(entry.th32ProcessID);
+        std::error_code noExe;
+        (void)std::filesystem::read_symlink(dir + "/exe", noExe);
+        if (!noExe)
+            continue;
+        auto comm = ReadWholeFile(dir + "/comm");
+        if (!comm)
+            continue; // ended meanwhile
+        while (!comm->empty() && comm->back() == '\n')
+            comm->pop_back();
+        EXPECT_EQ(entry.szExeFile, *comm) << dir;
+        ++compared;
+    }
+    if (compared == 0)
+        GTEST_SKIP() << "no process without a visible executable (no kernel threads in this namespace)";
+}
+
 TEST(ProcessSnapshot, RecordSizeAndFlagsAreHonoured)
 {
     TUniqueHandle snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
