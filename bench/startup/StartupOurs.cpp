@@ -31,14 +31,10 @@ const std::string NoSuchImage = "xh-bench: no process has this name";
 void WalkForLeftovers()
 {
     using namespace platform::kernel32;
-    TToolHelpBinding& binding = TToolHelpBinding::Default();
     for (int walk = 0; walk < 2; ++walk) {
-        TUniqueHandle snapshot(binding.CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-        PROCESSENTRY32 entry{};
-        entry.dwSize = sizeof entry;
-        for (bool more = binding.Process32First(snapshot.get(), &entry); more; more = binding.Process32Next(snapshot.get(), &entry)) {
-            TUniqueHandle process(OpenProcess(PROCESS_TERMINATE, false, entry.th32ProcessID));
-            if (const auto mark = process ? console::ProcessOwnerMark(static_cast<pid_t>(entry.th32ProcessID)) : std::nullopt)
+        for (const pid_t pid : ProcessIds()) {
+            TUniqueHandle process(OpenProcess(PROCESS_TERMINATE, false, static_cast<platform::DWORD>(pid)));
+            if (const auto mark = process ? console::ProcessOwnerMark(pid) : std::nullopt)
                 (void)console::OwnerRunning(*mark);
         }
     }

@@ -64,23 +64,22 @@ namespace {
 // (a hung network file system) is not waited for longer.
 constexpr platform::DWORD EndWait = 2000;
 
-// One walk of the snapshot; the number of processes it ended.
-int EndMarkedOrphans(TToolHelpBinding& binding)
+// One walk of the process list; the number of processes it ended. Only the ids are listed:
+// the mark is all that is looked at, and on a server most processes have no name or
+// numbers worth reading here.
+int EndMarkedOrphans()
 {
-    TUniqueHandle snapshot(binding.CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    PROCESSENTRY32 entry {};
-    entry.dwSize = sizeof(PROCESSENTRY32);
-    const platform::DWORD self = static_cast<platform::DWORD>(::getpid());
+    const pid_t self = ::getpid();
     int ended = 0;
-    for (bool more = binding.Process32First(snapshot.get(), &entry); more; more = binding.Process32Next(snapshot.get(), &entry)) {
-        if (entry.th32ProcessID == self)
+    for (const pid_t pid : platform::kernel32::ProcessIds()) {
+        if (pid == self)
             continue;
         // Opened before its mark is read: the handle keeps naming the process whose mark was
         // read, or one that has gone, never another that took over its id meanwhile.
-        TUniqueHandle process(OpenProcess(PROCESS_TERMINATE, false, entry.th32ProcessID));
+        TUniqueHandle process(OpenProcess(PROCESS_TERMINATE, false, static_cast<platform::DWORD>(pid)));
         if (!process)
             continue;
-        const auto mark = console::ProcessOwnerMark(static_cast<pid_t>(entry.th32ProcessID));
+        const auto mark = console::ProcessOwnerMark(pid);
         if (mark && !console::OwnerRunning(*mark) && TerminateProcess(process.get(), 0)) {
             // Gone before the next walk looks, so it is not taken for a new leftover.
             WaitForSingleObject(process.get(), EndWait);
@@ -92,7 +91,7 @@ int EndMarkedOrphans(TToolHelpBinding& binding)
 
 } // namespace
 
-int EndLeftoverRuns(TToolHelpBinding& binding)
+int EndLeftoverRuns()
 {
     // A process caught in the middle of an exec shows no environment for a moment, so one
     // walk may miss it: there are always two. A leftover that keeps starting new ones is
@@ -102,7 +101,7 @@ int EndLeftoverRuns(TToolHelpBinding& binding)
     constexpr int MaxWalks = 8;
     int ended = 0;
     for (int walk = 0; walk < MaxWalks; ++walk) {
-        const int now = EndMarkedOrphans(binding);
+        const int now = EndMarkedOrphans();
         ended += now;
         if (now == 0 && walk + 1 >= MinWalks)
             break;

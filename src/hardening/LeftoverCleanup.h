@@ -25,8 +25,8 @@ std::int32_t KillProcessByName(const std::string& name, TToolHelpBinding& bindin
 // killed or crashed during a run, or another copy of it): each carries the owner mark of the
 // console runner, naming a program process that has gone. Nothing else is touched: not a
 // process without the mark, not the runs of a program that still runs, not this process.
-// Walks the snapshot again as long as a walk ended something, since a leftover may start
-// another while it is looked at. Returns how many processes were ended; raises nothing.
-int EndLeftoverRuns(TToolHelpBinding& binding = TToolHelpBinding::Default());
+// Walks the process list again as long as a walk ended something, since a leftover may
+// start another while it is looked at. Returns how many processes were ended; raises nothing.
+int EndLeftoverRuns();
 
 } // namespace hardening

@@ -142,6 +142,18 @@ bool CopyEntry(TSnapshot& snap, PROCESSENTRY32* entry)
 
 } // namespace
 
+std::vector<pid_t> ProcessIds()
+{
+    std::vector<pid_t> ids;
+    std::unique_ptr<DIR, TDirCloser> dir(::opendir("/proc"));
+    if (!dir)
+        return ids;
+    while (const dirent* ent = ::readdir(dir.get()))
+        if (IsPidName(ent->d_name))
+            ids.push_back(static_cast<pid_t>(std::strtol(ent->d_name, nullptr, 10)));
+    return ids;
+}
+
 std::optional<std::string> ProcessImageName(pid_t pid)
 {
     return ImageNameIn("/proc/" + std::to_string(pid));

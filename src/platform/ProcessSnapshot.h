@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <sys/types.h>
 
 namespace platform::kernel32 {
@@ -47,6 +48,10 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId);
 // (ERROR_NO_MORE_FILES), the handle is not a snapshot, or entry->dwSize is too small.
 bool Process32First(HANDLE snapshot, PROCESSENTRY32* entry);
 bool Process32Next(HANDLE snapshot, PROCESSENTRY32* entry);
+
+// The ids of the processes there are now (as /proc lists them), read without looking into
+// any of them; empty when /proc cannot be read.
+std::vector<pid_t> ProcessIds();
 
 // The image name of one process as the snapshot reports it; nothing when it has gone.
 std::optional<std::string> ProcessImageName(pid_t pid);

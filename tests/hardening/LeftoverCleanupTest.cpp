@@ -280,7 +280,7 @@ TEST_F(EndLeftoverRunsTest, EndsMarkedProcessesWhoseOwnerHasGoneAndNothingElse)
         WaitForEnvironment(pids.back());
     }
 
-    EXPECT_EQ(EndLeftoverRuns(FBinding), 2);
+    EXPECT_EQ(EndLeftoverRuns(), 2);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         if (cases[i].ended)
             EXPECT_TRUE(FCopies.WaitKilled(pids[i])) << cases[i].what;
@@ -320,7 +320,7 @@ TEST_F(EndLeftoverRunsTest, AfterTheProgramIsKilledMidRunItsBatchIsEndedButNotAn
     ASSERT_EQ(::posix_spawn(&unrelated, shell.c_str(), nullptr, nullptr, shellArgv, environ), 0);
     WaitForEnvironment(unrelated);
 
-    EXPECT_EQ(EndLeftoverRuns(FBinding), 2);
+    EXPECT_EQ(EndLeftoverRuns(), 2);
     EXPECT_TRUE(Ends(batchProcess));
     EXPECT_TRUE(Ends(sleeperProcess));
     siginfo_t info {};
