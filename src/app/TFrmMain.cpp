@@ -107,7 +107,7 @@ void TFrmMain::CreateControls()
     // Pictures and labels in stacking order from the bottom; the buttons lie above them all.
     Image1 = new TImage(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->SetPicture(Picture(QStringLiteral("background")));
+    Image1->SetPicture(LoadArt(QStringLiteral("background")));
     Image1->move(0, 0);
     FFaceMove = new TFaceMove(this, Image1);
     connect(Image1, &TImage::MouseDown, this, [this](Qt::MouseButton button, QPoint pos) {
@@ -139,13 +139,13 @@ void TFrmMain::CreateControls()
     ImageJD = new TImage(this);
     ImageJD->setObjectName(QStringLiteral("ImageJD"));
     ImageJD->SetAutoSize(false);
-    ImageJD->SetPicture(Picture(QStringLiteral("progress")));
+    ImageJD->SetPicture(LoadArt(QStringLiteral("progress")));
     ImageJD->setGeometry(layout::ImageJD);
     ImageJD->hide();
 
     imgHelp = new TImage(this);
     imgHelp->setObjectName(QStringLiteral("imgHelp"));
-    imgHelp->SetPicture(Picture(QStringLiteral("help")));
+    imgHelp->SetPicture(LoadArt(QStringLiteral("help")));
     imgHelp->move(layout::ImgHelp.topLeft());
     imgHelp->setCursor(Qt::PointingHandCursor);
 
@@ -185,9 +185,9 @@ void TFrmMain::CreateControls()
 
     BtnClose = new TBmpButton(this);
     BtnClose->setObjectName(QStringLiteral("BtnClose"));
-    BtnClose->Bitmaps().SetUp(Picture(QStringLiteral("close_up")));
-    BtnClose->Bitmaps().SetHot(Picture(QStringLiteral("close_hot")));
-    BtnClose->Bitmaps().SetDown(Picture(QStringLiteral("close_down")));
+    BtnClose->Bitmaps().SetUp(LoadArt(QStringLiteral("close_up")));
+    BtnClose->Bitmaps().SetHot(LoadArt(QStringLiteral("close_hot")));
+    BtnClose->Bitmaps().SetDown(LoadArt(QStringLiteral("close_down")));
     BtnClose->move(layout::BtnClose.topLeft());
     BtnClose->setToolTip(QStringLiteral("退出系统"));
     BtnClose->setCursor(Qt::PointingHandCursor);
@@ -195,9 +195,9 @@ void TFrmMain::CreateControls()
 
     BtnStop = new TBmpButton(this);
     BtnStop->setObjectName(QStringLiteral("BtnStop"));
-    BtnStop->Bitmaps().SetUp(Picture(QStringLiteral("stop_up")));
-    BtnStop->Bitmaps().SetHot(Picture(QStringLiteral("stop_hot")));
-    BtnStop->Bitmaps().SetDown(Picture(QStringLiteral("stop_down")));
+    BtnStop->Bitmaps().SetUp(LoadArt(QStringLiteral("stop_up")));
+    BtnStop->Bitmaps().SetHot(LoadArt(QStringLiteral("stop_hot")));
+    BtnStop->Bitmaps().SetDown(LoadArt(QStringLiteral("stop_down")));
     BtnStop->move(layout::BtnStop.topLeft());
     BtnStop->setToolTip(QStringLiteral("中断操作"));
     BtnStop->setCursor(Qt::PointingHandCursor);
@@ -237,8 +237,8 @@ TBmpButton* TFrmMain::CreateItemButton(int tag, QPoint pos)
     const QString number = QString::number(tag + 1);
     button->setObjectName(QStringLiteral("BtnLeft") + number);
     button->SetTag(tag);
-    button->Bitmaps().SetUp(Picture(QStringLiteral("item") + number + QStringLiteral("_up")));
-    button->Bitmaps().SetHot(Picture(QStringLiteral("item") + number + QStringLiteral("_hot")));
+    button->Bitmaps().SetUp(LoadArt(QStringLiteral("item") + number + QStringLiteral("_up")));
+    button->Bitmaps().SetHot(LoadArt(QStringLiteral("item") + number + QStringLiteral("_hot")));
     button->move(pos);
     button->setCursor(Qt::PointingHandCursor);
     connect(button, &TBmpButton::Click, this, [this, button] {
@@ -247,8 +247,6 @@ TBmpButton* TFrmMain::CreateItemButton(int tag, QPoint pos)
     });
     return button;
 }
-
-QImage TFrmMain::Picture(const QString& name) { return LoadArt(name); }
 
 std::array<TBmpButton*, 6> TFrmMain::ItemButtons() const
 {

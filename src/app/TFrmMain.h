@@ -148,7 +148,6 @@ private:
 
     TMainEnvironment FEnvironment;
     std::future<TLeftoverReport> FLeftovers; // started with the window, awaited by FormCreate
-    QImage Picture(const QString& name);
     TFrmAbout* FFrmAbout = nullptr;
     std::unique_ptr<TFrmAbout> FOwnAbout; // made by AboutBox() when none was given
     std::optional<std::string> FVersionText; // for a box made after the version was set

@@ -124,6 +124,19 @@ bool IsPidName(const char* name)
     return true;
 }
 
+// The ids /proc lists; none, with errno set, when /proc cannot be read.
+std::optional<std::vector<pid_t>> ListProcessIds()
+{
+    std::unique_ptr<DIR, TDirCloser> dir(::opendir("/proc"));
+    if (!dir)
+        return std::nullopt;
+    std::vector<pid_t> ids;
+    while (const dirent* ent = ::readdir(dir.get()))
+        if (IsPidName(ent->d_name))
+            ids.push_back(static_cast<pid_t>(std::strtol(ent->d_name, nullptr, 10)));
+    return ids;
+}
+
 bool CopyEntry(TSnapshot& snap, PROCESSENTRY32* entry)
 {
     if (entry == nullptr || entry->dwSize < sizeof(PROCESSENTRY32)) {
@@ -144,14 +157,7 @@ bool CopyEntry(TSnapshot& snap, PROCESSENTRY32* entry)
 
 std::vector<pid_t> ProcessIds()
 {
-    std::vector<pid_t> ids;
-    std::unique_ptr<DIR, TDirCloser> dir(::opendir("/proc"));
-    if (!dir)
-        return ids;
-    while (const dirent* ent = ::readdir(dir.get()))
-        if (IsPidName(ent->d_name))
-            ids.push_back(static_cast<pid_t>(std::strtol(ent->d_name, nullptr, 10)));
-    return ids;
+    return ListProcessIds().value_or(std::vector<pid_t>());
 }
 
 std::optional<std::string> ProcessImageName(pid_t pid)
@@ -188,16 +194,13 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD /*processId*/)
 {
     auto snap = std::make_unique<TSnapshot>();
     if (flags & TH32CS_SNAPPROCESS) {
-        std::unique_ptr<DIR, TDirCloser> dir(::opendir("/proc"));
-        if (!dir) {
+        const auto ids = ListProcessIds();
+        if (!ids) {
             SetLastErrorFromErrno();
             return nullptr;
         }
-        errno = 0;
-        while (const dirent* ent = ::readdir(dir.get())) {
-            if (!IsPidName(ent->d_name))
-                continue;
-            const std::string procDir = std::string("/proc/") + ent->d_name;
+        for (const pid_t pid : *ids) {
+            const std::string procDir = "/proc/" + std::to_string(pid);
             // stat first: it also holds the command name, so a process without a visible
             // executable costs no further file.
             const auto stat = ReadWholeFile(procDir + "/stat");
@@ -206,7 +209,7 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD /*processId*/)
                 continue; // ended while we looked
             PROCESSENTRY32 entry {};
             entry.dwSize = sizeof(PROCESSENTRY32);
-            entry.th32ProcessID = static_cast<DWORD>(std::strtoul(ent->d_name, nullptr, 10));
+            entry.th32ProcessID = static_cast<DWORD>(pid);
             if (stat)
                 ReadStat(*stat, entry);
             const std::size_t n = std::min(image->size(), sizeof entry.szExeFile - 1);
