@@ -19,6 +19,20 @@ std::future<void>& FontSetUp()
     return setUp;
 }
 
+// The Song face that stands in for 宋体 carries its own hand-drawn bitmaps at the small sizes,
+// as 宋体 does where the window was designed; there the text is drawn from them, crisp and
+// without grey edges, instead of from smoothed outlines. Drawing them reads a few bytes of the
+// font per character, where the outlines read and rasterize some kilobytes each.
+const char SongStandIn[] = "AR PL UMing CN";
+constexpr int SongBitmapSmallest = 11;
+constexpr int SongBitmapLargest = 16;
+
+bool DrawnFromSongBitmaps(const QStringList& families, int pixelSize)
+{
+    return !families.isEmpty() && families.front() == QLatin1String(SongStandIn) &&
+           pixelSize >= SongBitmapSmallest && pixelSize <= SongBitmapLargest;
+}
+
 } // namespace
 
 void StartFontSetUp()
@@ -35,7 +49,7 @@ void StartFontSetUp()
 
 QStringList SkinFallbackFamilies()
 {
-    return {QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei"),
+    return {QLatin1String(SongStandIn), QStringLiteral("WenQuanYi Micro Hei"),
             QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Droid Sans Fallback")};
 }
 
@@ -64,6 +78,8 @@ QFont SkinFont(const QString& family, int pixelHeight)
     present.removeIf([](const QString& name) { return !Installed.contains(name, Qt::CaseInsensitive); });
     font.setFamilies(present.isEmpty() ? families : present);
     font.setPixelSize(std::max(1, std::abs(pixelHeight)));
+    if (DrawnFromSongBitmaps(present, font.pixelSize()))
+        font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 

@@ -2,7 +2,9 @@
 // Fonts of the windows: the family asked for first, then the CJK families, so Chinese text
 // always has glyphs; of these only the ones installed on the machine (all of them when none
 // is). The height is the character height in
-// pixels; a negative height (as window resources store it) means the same size.
+// pixels; a negative height (as window resources store it) means the same size. Where the Song
+// face stands in for 宋体 at a size it has bitmaps for, the text is drawn from those bitmaps
+// (not smoothed), as 宋体 is at those sizes.
 
 #include <QFont>
 #include <QString>

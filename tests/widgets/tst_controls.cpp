@@ -11,7 +11,9 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -44,6 +46,7 @@ private slots:
     void MemoShowsItsTail();
     void SkinButtonClicksFromCodeWhileHidden();
     void FontFallsBackToInstalledCjk();
+    void SongTextIsCrispAtItsBitmapSizes();
 };
 
 void TestControls::LabelSizesItselfToText()
@@ -187,6 +190,42 @@ void TestControls::FontFallsBackToInstalledCjk()
     // A family that is installed comes first.
     for (const QString& family : QFontDatabase::families().mid(0, 3))
         QCOMPARE(SkinFont(family, -12).families().front(), family);
+}
+
+void TestControls::SongTextIsCrispAtItsBitmapSizes()
+{
+    if (!QFontDatabase::hasFamily(QStringLiteral("AR PL UMing CN")))
+        QSKIP("the Song face is not installed (./scripts/deps installs it)");
+    // The number of shades text takes when drawn white on black: two where the face's own
+    // bitmaps are drawn, a ramp of greys where outlines are smoothed.
+    const auto Shades = [](const QFont& font) {
+        QImage image(400, 40, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(image.rect(), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("请先检测更新，再执行指令！127.0.0.1"));
+        painter.end();
+        QSet<QRgb> shades;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                shades.insert(image.pixel(x, y));
+        return shades.size();
+    };
+    const struct {
+        QString Family;
+        int Height;
+        bool Crisp;
+    } Cases[] = {
+        {QStringLiteral("宋体"), 12, true},   {QStringLiteral("宋体"), -12, true}, {QStringLiteral("宋体"), 16, true},
+        {QStringLiteral("宋体"), 24, false},  {QStringLiteral("宋体"), 10, false},
+        {QStringLiteral("Tahoma"), 12, false}, // stood in for by a sans face, smoothed
+    };
+    for (const auto& c : Cases) {
+        const int shades = Shades(SkinFont(c.Family, c.Height));
+        QVERIFY2(c.Crisp ? shades == 2 : shades > 2,
+                 qPrintable(QStringLiteral("%1 %2 px: %3 shades").arg(c.Family).arg(c.Height).arg(shades)));
+    }
 }
 
 QTEST_MAIN(TestControls)
