@@ -27,12 +27,14 @@ namespace {
 const std::string NoSuchImage = "xh-bench: no process has this name";
 
 // The walks of EndLeftoverRuns (two when nothing is left), each reading every process's
-// owner mark, without ending anything.
+// owner mark and opening the marked ones, without ending anything.
 void WalkForLeftovers()
 {
     using namespace platform::kernel32;
     for (int walk = 0; walk < 2; ++walk) {
         for (const pid_t pid : ProcessIds()) {
+            if (!console::ProcessOwnerMark(pid))
+                continue;
             TUniqueHandle process(OpenProcess(PROCESS_TERMINATE, false, static_cast<platform::DWORD>(pid)));
             if (const auto mark = process ? console::ProcessOwnerMark(pid) : std::nullopt)
                 (void)console::OwnerRunning(*mark);
@@ -53,7 +55,9 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     app::TMainEnvironment environment = app::TMainEnvironment::Fixed(std::string(argv[1]) + "/", argv[2]);
     environment.LocalAddresses = [] { return platform::LocalAddressList(); };
-    environment.KillProcessByName = [](const std::string&) { return hardening::KillProcessByName(NoSuchImage); };
+    environment.KillProcessesByName = [](const std::vector<std::string>& names) {
+        return hardening::KillProcessesByName(std::vector<std::string>(names.size(), NoSuchImage));
+    };
     environment.EndLeftoverRuns = WalkForLeftovers;
 
     auto* FrmMain = new app::TFrmMain(environment);

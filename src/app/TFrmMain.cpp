@@ -303,16 +303,21 @@ void TFrmMain::FormCreate()
 TFrmMain::TLeftoverReport TFrmMain::EndLeftovers()
 {
     TLeftoverReport ended;
-    ended.Cmd = KillProcessByName("cmd.exe") > 0;
-    ended.CsScript = KillProcessByName("csscript.exe") > 0;
+    const std::vector<std::int32_t> results = KillProcessesByName({"cmd.exe", "csscript.exe"});
+    ended.Cmd = results.at(0) > 0;
+    ended.CsScript = results.at(1) > 0;
     if (FEnvironment.EndLeftoverRuns)
         FEnvironment.EndLeftoverRuns();
     return ended;
 }
 
-std::int32_t TFrmMain::KillProcessByName(const std::string& name)
+std::vector<std::int32_t> TFrmMain::KillProcessesByName(const std::vector<std::string>& names)
 {
-    return FEnvironment.KillProcessByName ? FEnvironment.KillProcessByName(name) : 0;
+    if (!FEnvironment.KillProcessesByName)
+        return std::vector<std::int32_t>(names.size(), 0);
+    std::vector<std::int32_t> results = FEnvironment.KillProcessesByName(names);
+    results.resize(names.size(), 0);
+    return results;
 }
 
 void TFrmMain::FormShow()

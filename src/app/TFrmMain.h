@@ -118,7 +118,7 @@ private:
     void FormCreate();
     void FormShow();
     void FormDestroy();
-    std::int32_t KillProcessByName(const std::string& name);
+    std::vector<std::int32_t> KillProcessesByName(const std::vector<std::string>& names);
     void Image1MouseDown(Qt::MouseButton button, QPoint pos);
     void btnCloseClick();
     void btnStopClick();

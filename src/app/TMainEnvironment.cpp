@@ -12,7 +12,7 @@ TMainEnvironment TMainEnvironment::System()
         [] { return platform::GetProgramDirectory(); },
         [] { return platform::GetSystemDirectoryA(platform::MAX_PATH); },
         [] { return platform::LocalAddressList(); },
-        [](const std::string& name) { return hardening::KillProcessByName(name); },
+        [](const std::vector<std::string>& names) { return hardening::KillProcessesByName(names); },
         [] { hardening::EndLeftoverRuns(); },
     };
 }

@@ -17,8 +17,9 @@ struct TMainEnvironment {
     std::function<std::string()> SystemDirectory;
     // The IPv4 addresses the computer's own host name resolves to, in lookup order.
     std::function<std::vector<std::string>()> LocalAddresses;
-    // Ends every process of an image name; the result of the last termination (> 0: ended).
-    std::function<std::int32_t(const std::string&)> KillProcessByName;
+    // Ends every process of each image name, from one walk of the process list; for each name
+    // the result of its last termination (> 0: ended).
+    std::function<std::vector<std::int32_t>(const std::vector<std::string>&)> KillProcessesByName;
     // Ends what is left of the batch runs of a program that no longer runs.
     std::function<void()> EndLeftoverRuns;
 

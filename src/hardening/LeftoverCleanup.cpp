@@ -41,21 +41,28 @@ bool ImageNameMatches(const std::string& image, const std::string& name)
 
 std::int32_t KillProcessByName(const std::string& name, TToolHelpBinding& binding)
 {
+    return KillProcessesByName({name}, binding).front();
+}
+
+std::vector<std::int32_t> KillProcessesByName(const std::vector<std::string>& names, TToolHelpBinding& binding)
+{
     TUniqueHandle snapshot(binding.CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     PROCESSENTRY32 entry {};
     entry.dwSize = sizeof(PROCESSENTRY32);
-    std::int32_t result = 0;
+    std::vector<std::int32_t> results(names.size(), 0);
 
     bool more = binding.Process32First(snapshot.get(), &entry);
     while (more) {
         const std::string image(entry.szExeFile, ::strnlen(entry.szExeFile, sizeof entry.szExeFile));
-        if (ImageNameMatches(image, name)) {
-            TUniqueHandle process(OpenProcess(PROCESS_TERMINATE, false, entry.th32ProcessID));
-            result = process && TerminateProcess(process.get(), 0) ? 1 : 0;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (ImageNameMatches(image, names[i])) {
+                TUniqueHandle process(OpenProcess(PROCESS_TERMINATE, false, entry.th32ProcessID));
+                results[i] = process && TerminateProcess(process.get(), 0) ? 1 : 0;
+            }
         }
         more = binding.Process32Next(snapshot.get(), &entry);
     }
-    return result;
+    return results;
 }
 
 namespace {
@@ -72,10 +79,12 @@ int EndMarkedOrphans()
     const pid_t self = ::getpid();
     int ended = 0;
     for (const pid_t pid : platform::kernel32::ProcessIds()) {
-        if (pid == self)
+        // Nearly every process carries no mark, and is not opened at all.
+        if (pid == self || !console::ProcessOwnerMark(pid))
             continue;
-        // Opened before its mark is read: the handle keeps naming the process whose mark was
-        // read, or one that has gone, never another that took over its id meanwhile.
+        // The mark is read again once the handle is held: the handle keeps naming the process
+        // whose mark was read then, or one that has gone, never another that took over its id
+        // meanwhile.
         TUniqueHandle process(OpenProcess(PROCESS_TERMINATE, false, static_cast<platform::DWORD>(pid)));
         if (!process)
             continue;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace hardening {
 
@@ -20,6 +21,12 @@ bool ImageNameMatches(const std::string& image, const std::string& name);
 // nothing matched or the last attempt failed. Raises nothing; a snapshot that cannot be taken
 // yields no entries.
 std::int32_t KillProcessByName(const std::string& name, TToolHelpBinding& binding = TToolHelpBinding::Default());
+
+// The same for several names from one snapshot: for each name, in order, what
+// KillProcessByName gives for it. Start-up looks for two names; one walk of the process list
+// serves both.
+std::vector<std::int32_t> KillProcessesByName(const std::vector<std::string>& names,
+                                              TToolHelpBinding& binding = TToolHelpBinding::Default());
 
 // Ends every process left from the batch runs of a program that no longer runs (this one
 // killed or crashed during a run, or another copy of it): each carries the owner mark of the

@@ -203,9 +203,13 @@ private slots:
         environment.ProgramDirectory = [&] { events.push_back("program"); return program(); };
         environment.SystemDirectory = [&] { events.push_back("system"); return system(); };
         environment.LocalAddresses = [&] { events.push_back("addresses"); return addresses(); };
-        environment.KillProcessByName = [&](const std::string& name) {
-            events.push_back(name);
-            return name == "cmd.exe" ? cmdResult : csscriptResult;
+        environment.KillProcessesByName = [&](const std::vector<std::string>& names) {
+            std::vector<std::int32_t> results;
+            for (const std::string& name : names) {
+                events.push_back(name);
+                results.push_back(name == "cmd.exe" ? cmdResult : csscriptResult);
+            }
+            return results;
         };
         environment.EndLeftoverRuns = [&] { events.push_back("leftover runs"); };
         TFrmMain form(environment);

@@ -84,10 +84,19 @@ bool OwnFirst(HANDLE snapshot, PROCESSENTRY32* entry)
     return OwnNext(snapshot, entry);
 }
 
+// Snapshots taken through the binding.
+int gSnapshots = 0;
+
+HANDLE CountedSnapshot(DWORD flags, DWORD processId)
+{
+    ++gSnapshots;
+    return CreateToolhelp32Snapshot(flags, processId);
+}
+
 void ExportOwnWalk(TModule& kernel32, bool withSnapshot = true)
 {
     if (withSnapshot)
-        kernel32.Export("CreateToolhelp32Snapshot", ToProc(&CreateToolhelp32Snapshot));
+        kernel32.Export("CreateToolhelp32Snapshot", ToProc(&CountedSnapshot));
     kernel32.Export("Process32First", ToProc(&OwnFirst));
     kernel32.Export("Process32Next", ToProc(&OwnNext));
 }
@@ -95,7 +104,11 @@ void ExportOwnWalk(TModule& kernel32, bool withSnapshot = true)
 // Every test starts with the plain walk over its own children.
 class OwnWalk : public ::testing::Test {
 protected:
-    void SetUp() override { gAppendUnopenable = false; }
+    void SetUp() override
+    {
+        gAppendUnopenable = false;
+        gSnapshots = 0;
+    }
 };
 
 class KillProcessByNameTest : public OwnWalk {
@@ -139,6 +152,26 @@ TEST_F(KillProcessByNameTest, EndsEveryMatchInEitherLetterCase)
 
     EXPECT_NE(KillProcessByName("CsScript.exe", FBinding), 0);
     EXPECT_TRUE(FCopies.WaitKilled(script));
+}
+
+TEST_F(KillProcessByNameTest, SeveralNamesFromOneSnapshotEachWithItsOwnResult)
+{
+    const pid_t cmd = FCopies.Start("cmd.exe");
+    const pid_t script = FCopies.Start("csscript.exe");
+    const pid_t other = FCopies.Start("leftover");
+
+    EXPECT_EQ(KillProcessesByName({"cmd.exe", "nothing.exe", "CSSCRIPT.EXE"}, FBinding), (std::vector<std::int32_t> {1, 0, 1}));
+    EXPECT_EQ(gSnapshots, 1);
+    EXPECT_TRUE(FCopies.WaitKilled(cmd));
+    EXPECT_TRUE(FCopies.WaitKilled(script));
+    EXPECT_TRUE(TProgramCopies::Running(other));
+
+    // The last attempt for a name decides its result, whatever the other names met.
+    const pid_t again = FCopies.Start("csscript.exe");
+    gAppendUnopenable = true; // the walk ends with a "cmd.exe" that cannot be opened
+    EXPECT_EQ(KillProcessesByName({"csscript.exe", "cmd.exe"}, FBinding), (std::vector<std::int32_t> {1, 0}));
+    EXPECT_TRUE(FCopies.WaitKilled(again));
+    EXPECT_TRUE(KillProcessesByName({}, FBinding).empty());
 }
 
 TEST_F(KillProcessByNameTest, NoMatchGivesZero)
