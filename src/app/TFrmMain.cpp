@@ -67,13 +67,10 @@ TFrmMain::TFrmMain(TMainEnvironment environment, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), FEnvironment(std::move(environment))
 {
     // The walks of the process list (milliseconds on a server with many processes) run
-    // beside the window's set-up, and are waited for where FormCreate has always ended the
-    // leftovers, so what it logs and does afterwards keeps its order.
-    try {
-        FLeftovers = std::async(std::launch::async, [this] { return EndLeftovers(); });
-    } catch (const std::system_error&) {
-        // No thread to spare: FormCreate walks the list itself.
-    }
+    // beside the window's set-up, and are taken where FormCreate has always ended the
+    // leftovers, so what it logs and does afterwards keeps its order; FormCreate does them
+    // itself if the thread has not yet begun them.
+    FLeftovers = platform::TSideTask<TLeftoverReport>([this] { return EndLeftovers(); });
     setObjectName(QStringLiteral("FrmMain"));
     sknmngr1 = new TSkinManager(this);
     sknmngr1->setObjectName(QStringLiteral("sknmngr1"));
@@ -261,7 +258,7 @@ void TFrmMain::FormCreate()
     // The names are those of the consoles the batch was once run in; what is really left of
     // a batch here is found by the mark every process of our runs carries.
     try {
-        const TLeftoverReport ended = FLeftovers.valid() ? FLeftovers.get() : EndLeftovers();
+        const TLeftoverReport ended = FLeftovers.Valid() ? FLeftovers.Get() : EndLeftovers();
         if (ended.Cmd)
             AppendLog("杀掉cmd进程成功");
         if (ended.CsScript)

@@ -5,11 +5,11 @@
 #include "ArtImage.h"
 #include "TMainEnvironment.h"
 #include "config/Face.h"
+#include "platform/SideTask.h"
 
 #include <QPoint>
 #include <QWidget>
 #include <array>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -147,7 +147,7 @@ private:
     TLeftoverReport EndLeftovers();
 
     TMainEnvironment FEnvironment;
-    std::future<TLeftoverReport> FLeftovers; // started with the window, awaited by FormCreate
+    platform::TSideTask<TLeftoverReport> FLeftovers; // started with the window, taken by FormCreate
     TFrmAbout* FFrmAbout = nullptr;
     std::unique_ptr<TFrmAbout> FOwnAbout; // made by AboutBox() when none was given
     std::optional<std::string> FVersionText; // for a box made after the version was set

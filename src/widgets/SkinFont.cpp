@@ -2,20 +2,20 @@
 
 #include <QFontDatabase>
 
+#include "platform/SideTask.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <future>
-#include <system_error>
 
 namespace widgets {
 
 namespace {
 
-std::future<void>& FontSetUp()
+platform::TSideTask<void>& FontSetUp()
 {
-    static std::future<void> setUp;
+    static platform::TSideTask<void> setUp;
     return setUp;
 }
 
@@ -40,11 +40,7 @@ void StartFontSetUp()
     // Qt reads the configuration through the same library the first time a font is asked
     // for, and finds it loaded; the library guards its own state, so a font asked for
     // before this has finished costs time, never correctness.
-    try {
-        FontSetUp() = std::async(std::launch::async, [] { FcInit(); });
-    } catch (const std::system_error&) {
-        // No thread to spare: the first font reads the configuration itself.
-    }
+    FontSetUp() = platform::TSideTask<void>([] { FcInit(); });
 }
 
 QStringList SkinFallbackFamilies()
@@ -70,8 +66,8 @@ QFont SkinFont(const QString& family, int pixelHeight)
     // The installed families are read once; fonts come and go with the desktop session, not
     // while the program runs.
     static const QStringList Installed = [] {
-        if (FontSetUp().valid())
-            FontSetUp().wait();
+        if (FontSetUp().Valid())
+            FontSetUp().Get();
         return QFontDatabase::families();
     }();
     QStringList present = families;

@@ -20,7 +20,8 @@ QFont SkinFont(const QString& family, int pixelHeight);
 // Reads the system's font configuration on a thread of its own, to be called first thing in
 // main: the configuration (dozens of files and the font caches) takes milliseconds, which
 // then pass beside the application's own set-up instead of before the first label. The
-// first SkinFont waits for it; fonts asked for elsewhere meanwhile are still served.
+// first SkinFont takes it (reading the configuration itself if the thread has not begun);
+// fonts asked for elsewhere meanwhile are still served.
 void StartFontSetUp();
 
 } // namespace widgets
