@@ -15,4 +15,13 @@ void PrepareLargeFill(const void* begin, std::size_t size)
         (void)::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
+void ResizeForOverwrite(std::string& text, std::size_t size)
+{
+#ifdef __cpp_lib_string_resize_and_overwrite
+    text.resize_and_overwrite(size, [](char*, std::size_t n) { return n; });
+#else
+    text.resize(size);
+#endif
+}
+
 } // namespace platform

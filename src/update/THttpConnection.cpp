@@ -245,21 +245,54 @@ std::string THttpConnection::ReadLine(std::size_t maxLength, int timeoutMs)
     }
 }
 
+// The end of a body received straight into its string. The string is sized ahead of the bytes
+// that came, a block at a time, without setting the block's bytes first: the socket's copy is
+// the one pass over them. A block is as large as what came so far (at least a line read's
+// worth, at most BodyBlockSize), so a server that announces much and sends little costs little.
+// However the receiving ends, the string is sized back to the bytes that came.
+class THttpConnection::TBodyFill {
+public:
+    explicit TBodyFill(std::string& target) : FTarget(target), FFilled(target.size()) {}
+    TBodyFill(const TBodyFill&) = delete;
+    TBodyFill& operator=(const TBodyFill&) = delete;
+    ~TBodyFill() { FTarget.resize(FFilled); }
+
+    // Where the next bytes go, and how many fit there: the rest of the block sized ahead, or a
+    // new block. `left` bytes are still to come (npos: up to the server's close), more than 0.
+    char* Free(std::size_t left, std::size_t& room)
+    {
+        if (FFilled == FTarget.size()) {
+            const std::size_t block = std::min({left, BodyBlockSize,
+                                                std::max(FFilled, RecvBlockSize)});
+            MakeRoom(FTarget, block, left == std::string::npos ? left : left - block);
+            platform::ResizeForOverwrite(FTarget, FFilled + block);
+        }
+        room = std::min(FTarget.size() - FFilled, left);
+        return FTarget.data() + FFilled;
+    }
+    void Took(std::size_t size) { FFilled += size; }
+
+private:
+    std::string& FTarget;
+    std::size_t FFilled;
+};
+
 void THttpConnection::ReadBytes(std::string& target, std::size_t count, int timeoutMs)
 {
     // The room grows with the bytes that came, never with what the server only announced.
-    // They are appended block by block through a buffer that stays in the cache.
     const std::size_t buffered = std::min(count, Buffered());
     target.append(FBuffer, FPos, buffered);
     FPos += buffered;
     count -= buffered;
-    char* const block = BodyBlock();
+    TBodyFill fill(target);
     while (count > 0) {
-        const std::size_t got = Receive(block, std::min(count, BodyBlockSize), timeoutMs);
+        std::size_t room = 0;
+        char* const free = fill.Free(count, room);
+        const std::size_t got = Receive(free, room, timeoutMs);
         if (got == 0)
             throw EConnClosedGracefully();
+        fill.Took(got);
         count -= got;
-        AppendBody(target, block, got, count);
     }
 }
 
@@ -271,25 +304,18 @@ void THttpConnection::ReadToClose(std::string& target, std::size_t limit, int ti
     target.append(FBuffer, FPos, std::string::npos);
     FBuffer.clear();
     FPos = 0;
-    char* const block = BodyBlock();
-    while (const std::size_t got = Receive(block, BodyBlockSize, timeoutMs)) {
+    TBodyFill fill(target);
+    for (;;) {
+        std::size_t room = 0;
+        char* const free = fill.Free(std::string::npos, room);
+        const std::size_t got = Receive(free, room, timeoutMs);
+        if (got == 0)
+            break;
         if (got > limit - taken)
             throw EBodyTooLarge(limit);
         taken += got;
-        AppendBody(target, block, got, std::string::npos);
+        fill.Took(got);
     }
-}
-
-char* THttpConnection::BodyBlock()
-{
-    FBlock.resize(BodyBlockSize);
-    return FBlock.data();
-}
-
-void THttpConnection::AppendBody(std::string& target, const char* data, std::size_t size, std::size_t announced)
-{
-    MakeRoom(target, size, announced);
-    target.append(data, size);
 }
 
 void THttpConnection::MakeRoom(std::string& target, std::size_t size, std::size_t announced)

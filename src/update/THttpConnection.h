@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace update {
 
@@ -20,8 +19,9 @@ class THttpConnection {
 public:
     // Most bytes taken from the socket per read of lines.
     static constexpr std::size_t RecvBlockSize = 32768;
-    // Most bytes taken from the socket per read of a body: large enough that a fast server
-    // is drained in few calls, small enough to stay in the processor's cache.
+    // Most bytes taken from the socket per read of a body, straight into the body's string:
+    // large enough that a fast server is drained in few calls; the body's room runs ahead of
+    // the bytes that came by at most this.
     static constexpr std::size_t BodyBlockSize = std::size_t(1) << 20;
     // A limit of 0 counts as this while the anti-freeze serves the window.
     static constexpr int AntiFreezeConnectLimit = 120000;
@@ -94,13 +94,10 @@ private:
     TClock::time_point FNextServe;
     std::string FBuffer; // received, not yet consumed from FPos on
     std::size_t FPos = 0;
-    // One receive of a body; taken when the first body is read, so an idle client holds none.
-    std::vector<char> FBlock;
-    char* BodyBlock();
-    // Appends body bytes to target; the server announces `announced` more bytes after these
-    // (npos: it does not say).
-    static void AppendBody(std::string& target, const char* data, std::size_t size, std::size_t announced);
-    // Makes room in target for size more bytes, `announced` more to come after them.
+    // The end of a body being received into its string.
+    class TBodyFill;
+    // Makes room in target for size more bytes, `announced` more to come after them (npos:
+    // the server does not say).
     static void MakeRoom(std::string& target, std::size_t size, std::size_t announced);
 };
 

@@ -1,10 +1,13 @@
-// The shared small text helpers: strict decimal numbers and ASCII-only case folding.
+// The shared small text helpers: strict decimal numbers, ASCII-only case folding, and sizing a
+// string to be written.
 
 #include "platform/AsciiText.h"
 #include "platform/Decimal.h"
+#include "platform/Memory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,3 +71,19 @@ TEST(AsciiText, OnlyAsciiLettersHaveACase)
 }
 
 } // namespace
+
+TEST(ResizeForOverwrite, KeepsWhatWasThereAndTakesWhatIsWritten)
+{
+    for (const std::size_t grown : {std::size_t(20), std::size_t(5) << 20}) { // within its room, and past it
+        std::string text = "received so far";
+        text.reserve(32);
+        const std::size_t old = text.size();
+        platform::ResizeForOverwrite(text, grown);
+        ASSERT_EQ(text.size(), grown);
+        EXPECT_EQ(text.compare(0, old, "received so far"), 0);
+        std::fill(text.begin() + static_cast<std::ptrdiff_t>(old), text.end(), 'b');
+        text.resize(old + 3); // cut back to what came
+        EXPECT_EQ(text, "received so farbbb");
+        EXPECT_EQ(text.c_str()[text.size()], '\0');
+    }
+}
