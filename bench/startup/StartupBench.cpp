@@ -98,7 +98,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // The program directory as ./scripts/run lays it out, and a folder that stands in for the
     // system directory, where start-up unpacks the scripts.
