@@ -90,7 +90,7 @@ std::string& Fresh()
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const std::size_t megabytes = argc > 2 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[2]))) : 256;
     const std::size_t size = megabytes * 1024 * 1024;
     QCoreApplication app(argc, argv);
