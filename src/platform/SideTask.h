@@ -73,7 +73,7 @@ private:
                     Work();
                     result.emplace();
                 } else {
-                    result.emplace(Work());
+                    result.emplace(TValue{Work()});
                 }
             } catch (...) {
                 error = std::current_exception();
