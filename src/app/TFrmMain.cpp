@@ -258,7 +258,7 @@ void TFrmMain::FormCreate()
     // The names are those of the consoles the batch was once run in; what is really left of
     // a batch here is found by the mark every process of our runs carries.
     try {
-        const TLeftoverReport ended = FLeftovers.Valid() ? FLeftovers.Get() : EndLeftovers();
+        const TLeftoverReport ended = FLeftovers.Get();
         if (ended.Cmd)
             AppendLog("杀掉cmd进程成功");
         if (ended.CsScript)
